@@ -1,0 +1,80 @@
+// The narrow seam between the window layer and the platform. The SDL backend
+// (toolkit/sdl/) drives real windows; the headless one (toolkit/headless/)
+// keeps everything in memory for tests and the replay tool.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/geometry.h"
+#include "toolkit/media.h"
+#include "toolkit/pixmap.h"
+
+namespace skarvel {
+
+using WindowId = std::uint32_t;
+inline constexpr WindowId no_window = 0;
+
+enum class WindowRole {
+    main,     // ordinary top-level window with a taskbar entry
+    utility,  // small secondary window owned by the main window
+    dialog,   // modal dialog owned by the main window
+};
+
+struct WindowSpec {
+    std::string title;           // UTF-8
+    Size client_size;
+    std::optional<Point> position;  // screen position of the client area; nullopt = centred
+    WindowRole role = WindowRole::main;
+    WindowId owner = no_window;
+};
+
+enum class CursorShape { arrow, hand };
+
+enum class EventType {
+    none,
+    pointer_move,   // x, y in the window's client coordinates
+    button_down,    // left button
+    button_up,
+    key_down,       // key: "Return", "space", "Tab", "Escape", ...
+    close_request,  // the window's close button
+    expose,         // the window needs its whole surface presented again
+    quit,           // the session ends (logout, SIGTERM)
+};
+
+struct Event {
+    EventType type = EventType::none;
+    WindowId window = no_window;
+    int x = 0, y = 0;
+    std::string key;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual Media& media() = 0;
+
+    // Windows are created hidden.
+    virtual WindowId create_window(const WindowSpec& spec) = 0;
+    virtual void destroy_window(WindowId window) = 0;
+    virtual void set_visible(WindowId window, bool visible) = 0;
+    virtual void set_title(WindowId window, const std::string& utf8) = 0;
+    virtual void set_client_size(WindowId window, Size size) = 0;
+    virtual Point position(WindowId window) = 0;  // screen position of the client area
+    virtual void set_position(WindowId window, Point position) = 0;
+    virtual void raise(WindowId window) = 0;
+    virtual Size screen_size() = 0;
+
+    // Copies the changed rectangles of the window's surface to the screen.
+    virtual void present(WindowId window, const Pixmap& surface, const std::vector<Rect>& dirty) = 0;
+    virtual void set_cursor(CursorShape shape) = 0;
+
+    // Waits for the next event, at most timeout_ms (-1: no limit). Returns
+    // false when the time ran out without one.
+    virtual bool wait_event(Event& event, int timeout_ms) = 0;
+};
+
+}  // namespace skarvel

@@ -1,0 +1,26 @@
+// Handing a target (a program, a document, a folder, a web address) to the
+// Linux desktop. Nothing is ever interpreted by a shell.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace skarvel {
+
+class DesktopOpener {
+public:
+    virtual ~DesktopOpener() = default;
+    // Starts what opens `target` and returns at once. Throws ToolkitError for a
+    // failure known at once (a file that does not exist, no Wine for a Windows
+    // program).
+    virtual void open(const std::string& target) = 0;
+    // Messages of failures reported later by an opener that has finished
+    // (xdg-open's exit status). Reaps every finished child.
+    virtual std::vector<std::string> collect_failures() = 0;
+};
+
+// The real opener: posix_spawn of xdg-open, wine or the program itself.
+std::unique_ptr<DesktopOpener> make_desktop_opener();
+
+}  // namespace skarvel

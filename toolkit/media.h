@@ -1,0 +1,63 @@
+// Fonts and picture decoding: what both backends share. Implemented with
+// SDL_ttf, fontconfig, TurboJPEG and SDL_image in toolkit/sdl/, so this
+// header stays free of them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "toolkit/geometry.h"
+#include "toolkit/pixmap.h"
+
+namespace skarvel {
+
+struct FontSpec {
+    std::string family = "Arial";
+    int height = -13;  // Windows convention: negative = character (em) height in pixels
+    bool bold = false;
+    bool underline = false;
+    bool fixed_pitch = false;  // a fixed-pitch face wins over the family name
+    Color color = colors::window_text;
+    bool operator==(const FontSpec&) const = default;
+};
+
+struct FontMetrics {
+    int ascent = 0;
+    int descent = 0;
+    int line_height = 0;  // distance between baselines of two lines
+};
+
+class TextRenderer {
+public:
+    virtual ~TextRenderer() = default;
+    virtual FontMetrics metrics(const FontSpec& font) = 0;
+    // Advance width in pixels of a UTF-8 text on one line.
+    virtual int text_width(const FontSpec& font, std::string_view utf8) = 0;
+    // Draws one line of UTF-8 text with its top-left at (x, y), blended in
+    // font.color (and underlined when font.underline), nothing outside `clip`.
+    virtual void draw_text(Pixmap& target, const Rect& clip, int x, int y, const FontSpec& font,
+                           std::string_view utf8) = 0;
+};
+
+enum class PictureFormat { jpeg, bmp, ico, png, gif, wmf, emf };
+
+// Pictures larger than this on a side, or in all, are refused before decoding.
+inline constexpr int max_picture_side = 16384;
+inline constexpr std::int64_t max_picture_pixels = 100'000'000;
+
+class Media {
+public:
+    virtual ~Media() = default;
+    virtual TextRenderer& text() = 0;
+    // Decodes a whole picture. Throws PictureError naming `name` for damaged
+    // data, a size over the limits, or a format that cannot be decoded.
+    virtual Pixmap decode_picture(PictureFormat format, std::string_view bytes,
+                                  const std::string& name) = 0;
+};
+
+// The one implementation (toolkit/sdl/media.cpp).
+std::unique_ptr<Media> make_media();
+
+}  // namespace skarvel

@@ -1,0 +1,12 @@
+// The subcommands of skarvel-tool. Each takes the arguments after its name
+// and returns the process's exit status.
+#pragma once
+
+namespace skarvel::tool {
+
+int lookup(int argc, char** argv);
+int replay(int argc, char** argv);
+int check(int argc, char** argv);
+int new_collection(int argc, char** argv);
+
+}  // namespace skarvel::tool

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs what Skarvel needs to build, run and test on Debian 12.
+# Runs apt-get only when a package is missing, so it is quick the second time.
+set -e
+packages="
+build-essential cmake pkg-config
+libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libturbojpeg0-dev libfontconfig-dev
+fonts-liberation2 fonts-dejavu-core xdg-utils
+libgtest-dev libgmock-dev libbenchmark-dev
+xvfb xdotool x11-apps imagemagick
+"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
