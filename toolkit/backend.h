@@ -75,6 +75,10 @@ public:
     // Waits for the next event, at most timeout_ms (-1: no limit). Returns
     // false when the time ran out without one.
     virtual bool wait_event(Event& event, int timeout_ms) = 0;
+
+    // False where nobody can answer a dialog (the headless backend): modal
+    // windows then return at once.
+    virtual bool interactive() const { return true; }
 };
 
 }  // namespace skarvel

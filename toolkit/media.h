@@ -60,4 +60,7 @@ public:
 // The one implementation (toolkit/sdl/media.cpp).
 std::unique_ptr<Media> make_media();
 
+// Writes a picture as a PNG file; throws ToolkitError naming the file on failure.
+void save_png(const Pixmap& picture, const std::string& path);
+
 }  // namespace skarvel

@@ -17,7 +17,7 @@ struct Pixmap {
     Pixmap(int w, int h, std::uint32_t fill = 0xff000000u)
         : width(w), height(h), pixels(std::size_t(w) * std::size_t(h), fill) {}
 
-    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    const std::uint32_t& at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     std::uint32_t& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
     Rect bounds() const { return {0, 0, width, height}; }
 };

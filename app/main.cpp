@@ -1,0 +1,48 @@
+// Skarvel: browse a software collection from the disc it came on.
+#include <cstdio>
+#include <exception>
+
+#include "app/startup.h"
+#include "assets/assets.h"
+#include "toolkit/application.h"
+#include "toolkit/error.h"
+#include "toolkit/media.h"
+#include "toolkit/sdl/sdl_backend.h"
+
+namespace {
+
+skarvel::Pixmap application_icon(skarvel::Media& media) {
+    std::string_view bytes = skarvel::stored_asset("icon.png");
+    if (bytes.empty()) return {};
+    try {
+        return media.decode_picture(skarvel::PictureFormat::png, bytes, "icon.png");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::unique_ptr<skarvel::Backend> backend;
+    try {
+        auto media = skarvel::make_media();
+        skarvel::Pixmap icon = application_icon(*media);
+        skarvel::SdlBackendOptions options;
+        options.app_name = skarvel::application_title;
+        options.icon = icon.width > 0 ? &icon : nullptr;
+        backend = skarvel::make_sdl_backend(options);
+    } catch (const std::exception& error) {
+        // Without a display there is no window to show the error in.
+        std::fprintf(stderr, "skarvel: %s\n", error.what());
+        return 1;
+    }
+    skarvel::Application app(*backend);
+    try {
+        skarvel::create_program_windows(app);
+        app.run();
+    } catch (const std::exception& error) {
+        app.show_exception(error);
+    }
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "browser/definition.h"
+
+#include <string>
+
+#include "browser/form1.h"
+
+namespace skarvel {
+
+namespace {
+
+constexpr FontSpec arial{"Arial", -13};
+
+ControlRow caption_label(const char* name, Rect bounds, const char* text) {
+    return {.name = name, .kind = ControlKind::label, .bounds = bounds, .visible = false, .text = text};
+}
+
+ControlRow value_label(const char* name, Rect bounds) {
+    return {.name = name, .kind = ControlKind::label, .bounds = bounds};
+}
+
+ControlRow link_label(const char* name, Rect bounds, Handler click) {
+    FontSpec red = arial;
+    red.color = colors::red;
+    red.underline = true;
+    return {.name = name, .kind = ControlKind::label, .bounds = bounds, .hand = true, .font = red, .click = click};
+}
+
+ControlRow category_button(const char* name, Rect bounds, const char* picture, Handler click, Handler move,
+                           bool auto_size = false) {
+    return {.name = name, .kind = ControlKind::image, .bounds = bounds, .hand = true, .stored_picture = picture,
+            .auto_size = auto_size, .click = click, .pointer_move = move};
+}
+
+std::vector<ControlRow> make_definition() {
+    static const char* const strip_names[] = {"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8"};
+    static const char* const game_names[] = {"game1", "game2", "game3", "game4",
+                                             "game5", "game6", "game7", "game8"};
+    static constexpr Handler slot_handlers[] = {&TForm1::rodyti_game1, &TForm1::rodyti_game2, &TForm1::rodyti_game3,
+                                                &TForm1::rodyti_game4, &TForm1::rodyti_game5, &TForm1::rodyti_game6,
+                                                &TForm1::rodyti_game7, &TForm1::rodyti_game8};
+    static_assert(std::size(slot_handlers) == slot_count);
+
+    FontSpec title_font{"Arial", -27, true, false, true, colors::white};
+    FontSpec slot_font{"MS Sans Serif", -11, true, false, false, colors::white};
+    FontSpec button_font{"Arial", -13, true, false, true};
+
+    std::vector<ControlRow> rows = {
+        {.name = "Fonas", .bounds = {0, 0, 800, 432}, .stored_picture = "fonas.jpg",
+         .pointer_move = &TForm1::p_mygtukus},
+        caption_label("zanras1", {472, 200, 80, 18}, "Žanras:"),
+        caption_label("kurejas1", {472, 220, 80, 18}, "Kūrėjas:"),
+        caption_label("leidejas1", {472, 240, 80, 18}, "Leidėjas:"),
+        caption_label("dydis1", {472, 260, 80, 18}, "Dydis:"),
+        {.name = "skarvel", .bounds = {0, 0, 261, 154}, .stored_picture = "skarvel.jpg",
+         .pointer_move = &TForm1::p_mygtukus},
+        {.name = "pavadinimas", .kind = ControlKind::label, .bounds = {240, 150, 553, 33}, .font = title_font,
+         .alignment = Alignment::center, .opaque = true, .background = Color::from_colorref(3811870)},
+        category_button("demo", {240, 100, 81, 31}, "demo.jpg", &TForm1::click_demo, &TForm1::pakeisti_demo, true),
+        category_button("shareware", {322, 100, 141, 31}, "shareware.jpg", &TForm1::click_shareware,
+                        &TForm1::pakeisti_shareware),
+        category_button("patch", {462, 100, 97, 31}, "patch.jpg", &TForm1::click_patch, &TForm1::pakeisti_patch),
+        category_button("software", {558, 100, 132, 31}, "software.jpg", &TForm1::click_software,
+                        &TForm1::pakeisti_software),
+        category_button("drivers", {689, 100, 103, 31}, "video.jpg", &TForm1::click_video,
+                        &TForm1::pakeisti_drivers),
+        caption_label("tipas1", {472, 280, 80, 18}, "Tipas:"),
+        {.name = "aprasas", .bounds = {270, 0, 530, 100}, .stored_picture = "aprasas.jpg",
+         .pointer_move = &TForm1::p_mygtukus},
+    };
+    for (int i = 1; i <= slot_count; ++i)
+        rows.push_back({.name = strip_names[i - 1], .bounds = slot_bounds(i), .stored_picture = "strip.jpg"});
+    for (int i = 1; i <= slot_count; ++i)
+        rows.push_back({.name = game_names[i - 1], .kind = ControlKind::label, .bounds = slot_bounds(i),
+                        .hand = true, .font = slot_font, .alignment = Alignment::center,
+                        .center_vertically = true, .click = slot_handlers[i - 1]});
+    std::vector<ControlRow> rest = {
+        value_label("tipas", {544, 280, 250, 18}),
+        value_label("dydis", {544, 260, 250, 18}),
+        link_label("leidejas", {544, 240, 250, 18}, &TForm1::leidejo_linkas),
+        link_label("kurejas", {544, 220, 250, 18}, &TForm1::kurejo_linkas),
+        value_label("zanras", {544, 200, 250, 18}),
+        caption_label("reikalavimai1", {472, 300, 97, 18}, "Reikalavimai:"),
+        {.name = "reikalavimai", .kind = ControlKind::label, .bounds = {472, 324, 321, 29}, .word_wrap = true},
+        {.name = "screenshot", .bounds = {240, 190, 220, 165}, .hand = true, .click = &TForm1::big_pic},
+        {.name = "aprasymas", .kind = ControlKind::label, .bounds = {240, 360, 553, 33}, .word_wrap = true},
+        {.name = "Image1", .bounds = {0, 408, 128, 20}, .stored_picture = "credit.jpg"},
+        {.name = "Button1", .kind = ControlKind::button, .bounds = {664, 400, 105, 29}, .hand = true,
+         .text = "ĮDIEGTI", .font = button_font, .click = &TForm1::diegti},
+    };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+}  // namespace
+
+const std::vector<ControlRow>& browser_definition() {
+    static const std::vector<ControlRow> rows = make_definition();
+    return rows;
+}
+
+}  // namespace skarvel

@@ -1,0 +1,87 @@
+// The details of the entry in a list slot, and its four stored targets.
+#include <array>
+#include <string>
+
+#include "browser/form1.h"
+#include "catalogue/lookup.h"
+#include "catalogue/paths.h"
+
+namespace skarvel {
+
+namespace {
+
+// The text fields, in the order they are looked up; each shows a value
+// label and, for most, a caption label beside it.
+struct TextField {
+    const char* key;
+    std::size_t capacity;
+    Label* TForm1::*value;
+    Label* TForm1::*caption;
+};
+
+constexpr std::array<TextField, 8> text_fields = {{
+    {"pavadinimas", 80, &TForm1::pavadinimas, nullptr},
+    {"kurejas", 80, &TForm1::kurejas, &TForm1::kurejas1},
+    {"leidejas", 80, &TForm1::leidejas, &TForm1::leidejas1},
+    {"dydis", 80, &TForm1::dydis, &TForm1::dydis1},
+    {"rusis", 80, &TForm1::zanras, &TForm1::zanras1},
+    {"reikalavimai", 80, &TForm1::reikalavimai, &TForm1::reikalavimai1},
+    {"aprasymas", 250, &TForm1::aprasymas, nullptr},
+    // The type has a caption label, but it is never shown.
+    {"tipas", 80, &TForm1::tipas, nullptr},
+}};
+
+struct TargetField {
+    const char* key;
+    std::string TForm1::State::*target;
+};
+
+constexpr std::array<TargetField, 4> target_fields = {{
+    {"install", &TForm1::State::install_target},
+    {"pic_big", &TForm1::State::big_picture_path},
+    {"kurejo_linkas", &TForm1::State::developer_link},
+    {"leidejo_linkas", &TForm1::State::publisher_link},
+}};
+
+}  // namespace
+
+void TForm1::show_entry(int slot) {
+    screenshot->set_enabled(true);
+    const std::string path = category_file_path(category_file);
+    const std::string section = "file" + std::to_string(slot);
+    // A lookup that does not count changes nothing: the field keeps what the
+    // previous entry left in it.
+    for (const TextField& field : text_fields) {
+        Lookup found = lookup_in(path, section, field.key, field.capacity);
+        if (!found.counts()) continue;
+        state.field_value = found.value;
+        bool shown = !is_none(state.field_value);
+        (this->*field.value)->set_visible(shown);
+        if (field.caption) (this->*field.caption)->set_visible(shown);
+        if (shown) (this->*field.value)->set_caption(state.field_value);
+    }
+    Lookup small = lookup_in(path, section, "pic_small", 80);
+    if (small.counts()) {
+        state.field_value = small.value;
+        bool shown = !is_none(state.field_value);
+        screenshot->set_visible(shown);
+        // A picture that fails to load ends the handler here: the targets below
+        // keep the previous entry's values.
+        if (shown) screenshot->load_from_file(state.field_value);
+    }
+    for (const TargetField& field : target_fields) {
+        Lookup found = lookup_in(path, section, field.key, 80);
+        if (found.counts()) state.*field.target = found.value;
+    }
+}
+
+void TForm1::rodyti_game1() { show_entry(1); }
+void TForm1::rodyti_game2() { show_entry(2); }
+void TForm1::rodyti_game3() { show_entry(3); }
+void TForm1::rodyti_game4() { show_entry(4); }
+void TForm1::rodyti_game5() { show_entry(5); }
+void TForm1::rodyti_game6() { show_entry(6); }
+void TForm1::rodyti_game7() { show_entry(7); }
+void TForm1::rodyti_game8() { show_entry(8); }
+
+}  // namespace skarvel

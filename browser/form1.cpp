@@ -1,0 +1,122 @@
+// The browser window: building it from its definition, the creation handler
+// and the list loader.
+#include "browser/form1.h"
+
+#include <map>
+
+#include "assets/assets.h"
+#include "browser/definition.h"
+#include "catalogue/lookup.h"
+#include "toolkit/error.h"
+
+namespace skarvel {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+FormSpec browser_spec() {
+    FormSpec spec;
+    spec.name = "Form1";
+    spec.client_size = browser_client_size;
+    spec.role = WindowRole::main;
+    return spec;
+}
+
+// Each stored picture is decoded once, however many controls show it.
+std::shared_ptr<const Pixmap> stored_picture(Media& media, const char* name) {
+    static std::map<std::string, std::shared_ptr<const Pixmap>> decoded;
+    auto it = decoded.find(name);
+    if (it != decoded.end()) return it->second;
+    std::shared_ptr<const Pixmap> picture;
+    std::string_view bytes = stored_asset(name);
+    if (!bytes.empty()) picture = std::make_shared<const Pixmap>(media.decode_picture(PictureFormat::jpeg, bytes, name));
+    decoded.emplace(name, picture);
+    return picture;
+}
+
+template <class T>
+T* bound(Form& form, const char* name) {
+    T* control = dynamic_cast<T*>(form.find(name));
+    if (!control) throw ToolkitError(std::string("The window definition has no control ") + name);
+    return control;
+}
+
+}  // namespace
+
+TForm1::TForm1(Application& app) : Form(app, browser_spec()) {}
+
+void TForm1::build() {
+    for (const ControlRow& row : browser_definition()) {
+        Control* control = nullptr;
+        switch (row.kind) {
+        case ControlKind::image: {
+            Image& image = add_image(row.name, row.bounds);
+            image.set_auto_size(row.auto_size);
+            if (row.stored_picture) image.set_stored_picture(stored_picture(application().media(), row.stored_picture));
+            control = &image;
+            break;
+        }
+        case ControlKind::label: {
+            Label& label = add_label(row.name, row.bounds);
+            label.font = row.font;
+            label.alignment = row.alignment;
+            label.center_vertically = row.center_vertically;
+            label.word_wrap = row.word_wrap;
+            label.transparent = !row.opaque;
+            label.background = row.background;
+            label.set_caption(row.text);
+            control = &label;
+            break;
+        }
+        case ControlKind::button: {
+            Button& button = add_button(row.name, row.bounds);
+            button.font = row.font;
+            button.set_caption(row.text);
+            control = &button;
+            break;
+        }
+        }
+        control->set_visible(row.visible);
+        if (row.hand) control->set_cursor(CursorShape::hand);
+        if (Handler click = row.click) control->on_click = [this, click] { (this->*click)(); };
+        if (Handler move = row.pointer_move) control->on_pointer_move = [this, move](Point) { (this->*move)(); };
+    }
+#define SKARVEL_BIND(name) name = bound<Image>(*this, #name);
+    SKARVEL_BROWSER_IMAGES(SKARVEL_BIND)
+#undef SKARVEL_BIND
+#define SKARVEL_BIND(name) name = bound<Label>(*this, #name);
+    SKARVEL_BROWSER_LABELS(SKARVEL_BIND)
+#undef SKARVEL_BIND
+    for (int i = 1; i <= slot_count; ++i) {
+        m[i - 1] = bound<Image>(*this, ("m" + std::to_string(i)).c_str());
+        game[i - 1] = bound<Label>(*this, ("game" + std::to_string(i)).c_str());
+    }
+    Button1 = bound<Button>(*this, "Button1");
+}
+
+void TForm1::pradzia() {
+    screenshot->set_enabled(false);
+    Lookup title = title_lookup();
+    // The collection title has no "none" test: a title "none" is shown as it is.
+    if (title.counts()) set_caption(title.value);
+    category_file = "zaidimai.ini";
+    duomenu_ivedimas();
+}
+
+void TForm1::duomenu_ivedimas() {
+    for (int i = 1; i <= slot_count; ++i) {
+        Lookup title = catalogue_lookup(category_file, "file" + std::to_string(i), "pavadinimas", 80);
+        // A title that does not count leaves the slot as it was, with its old text.
+        if (!title.counts()) continue;
+        state.slot_title = title.value;
+        bool shown = !is_none(state.slot_title);
+        m[i - 1]->set_visible(shown);
+        game[i - 1]->set_visible(shown);
+        if (shown) game[i - 1]->set_caption(title.value);
+    }
+}
+
+void TForm1::uzdaryti() { application().close_form(*this); }
+
+}  // namespace skarvel

@@ -1,0 +1,102 @@
+// The browser window: the category buttons, the list of eight slots, the
+// details of the entry last clicked and the action button.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "toolkit/application.h"
+#include "toolkit/form.h"
+
+namespace skarvel {
+
+// The controls, named as the definition names them.
+#define SKARVEL_BROWSER_IMAGES(X) \
+    X(Fonas) X(skarvel) X(demo) X(shareware) X(patch) X(software) X(drivers) X(aprasas) X(screenshot) X(Image1)
+#define SKARVEL_BROWSER_LABELS(X)                                                                          \
+    X(zanras1) X(kurejas1) X(leidejas1) X(dydis1) X(pavadinimas) X(tipas1) X(tipas) X(dydis) X(leidejas) \
+    X(kurejas) X(zanras) X(reikalavimai1) X(reikalavimai) X(aprasymas)
+
+class TForm1 : public Form {
+public:
+    explicit TForm1(Application& app);
+
+#define SKARVEL_DECLARE(name) Image* name = nullptr;
+    SKARVEL_BROWSER_IMAGES(SKARVEL_DECLARE)
+#undef SKARVEL_DECLARE
+#define SKARVEL_DECLARE(name) Label* name = nullptr;
+    SKARVEL_BROWSER_LABELS(SKARVEL_DECLARE)
+#undef SKARVEL_DECLARE
+    std::array<Image*, 8> m{};     // slot strips m1 .. m8
+    std::array<Label*, 8> game{};  // slot titles game1 .. game8
+    Button* Button1 = nullptr;
+
+    // The file, within the catalogue folder, of the current category.
+    std::string category_file;
+
+    // Creation handler and list loader.
+    void pradzia();
+    void duomenu_ivedimas();
+    void uzdaryti();
+
+    // Category buttons.
+    void click_demo();
+    void click_shareware();
+    void click_patch();
+    void click_software();
+    void click_video();
+
+    // Lighting the category buttons under the pointer.
+    void pakeisti_demo();
+    void pakeisti_shareware();
+    void pakeisti_patch();
+    void pakeisti_software();
+    void pakeisti_drivers();
+    void p_mygtukus();
+
+    // List slots.
+    void rodyti_game1();
+    void rodyti_game2();
+    void rodyti_game3();
+    void rodyti_game4();
+    void rodyti_game5();
+    void rodyti_game6();
+    void rodyti_game7();
+    void rodyti_game8();
+
+    // Entry actions.
+    void diegti();
+    void kurejo_linkas();
+    void leidejo_linkas();
+    void big_pic();
+
+    // State shared by the handlers; lives as long as the window.
+    struct State {
+        std::string slot_title;
+        std::string field_value;
+        std::string install_target;
+        std::string big_picture_path;
+        std::string developer_link;
+        std::string publisher_link;
+        int games_header_shown = 0;
+        int patch_header_shown = 0;
+        int software_header_shown = 0;
+        int video_header_shown = 0;
+        std::array<int, 5> lit{};  // demo, shareware, patch, software, drivers
+    } state;
+
+    // One body for the handlers of many names.
+    void select_category(int row);
+    void show_entry(int slot);
+    void light(int button);
+    void restore(int button);
+    Image* category_button(int button) const;
+
+protected:
+    void build() override;
+    void on_create() override { pradzia(); }
+};
+
+extern TForm1* Form1;
+
+}  // namespace skarvel

@@ -1,0 +1,154 @@
+#include "toolkit/application.h"
+
+#include "toolkit/error.h"
+#include "toolkit/error_box.h"
+
+namespace skarvel {
+
+Application::Application(Backend& backend) : backend_(backend) {}
+
+Application::~Application() {
+    // Forms go before the backend they live in; the last created goes first.
+    while (!forms_.empty()) forms_.pop_back();
+}
+
+Form* Application::find_form(const std::string& name) const {
+    for (auto& f : forms_)
+        if (f->name() == name) return f.get();
+    return nullptr;
+}
+
+Form* Application::form_of_window(WindowId window) const {
+    for (auto& f : forms_)
+        if (f->window() == window) return f.get();
+    if (modal_form_ && modal_form_->window() == window) return modal_form_;
+    return nullptr;
+}
+
+void Application::guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        show_exception(error);
+    }
+}
+
+void Application::show_exception(const std::exception& error) { show_error(error.what()); }
+
+void Application::show_error(const std::string& message) {
+    std::string text = error_box_text(message);
+    if (error_reporter) {
+        error_reporter(text);
+        return;
+    }
+    run_error_box(text);
+}
+
+void Application::run_error_box(const std::string& text) {
+    // A failure while showing the box itself (no display left) must not loop.
+    if (modal_depth_ > 0) return;
+    ++modal_depth_;
+    try {
+        ErrorBox box(*this, title_, text);
+        Form* previous_modal = modal_form_;
+        modal_form_ = &box;
+        box.create();
+        box.show();
+        box.paint_pending();
+        paint_pending();
+        Event event;
+        // While the box is up the program's windows take no input; they are
+        // still repainted when the screen asks for it.
+        while (!box.closed() && !quitting_ && backend_.interactive()) {
+            if (!backend_.wait_event(event, 250)) continue;
+            if (event.type == EventType::quit) {
+                quit();
+                break;
+            }
+            if (event.window == box.window()) {
+                switch (event.type) {
+                case EventType::close_request: box.close(); break;
+                case EventType::key_down:
+                    if (event.key == "Escape") box.close();
+                    else box.key_down(event.key);
+                    break;
+                default: dispatch(event); break;
+                }
+            } else if (event.type == EventType::expose) {
+                dispatch(event);
+            }
+            box.paint_pending();
+            paint_pending();
+        }
+        box.hide();
+        modal_form_ = previous_modal;
+    } catch (...) {
+        modal_form_ = nullptr;
+    }
+    --modal_depth_;
+}
+
+DesktopOpener& Application::opener() {
+    if (!opener_) opener_ = make_desktop_opener();
+    return *opener_;
+}
+
+void Application::report_open_failures() {
+    if (!opener_) return;
+    for (const std::string& message : opener_->collect_failures()) show_error(message);
+}
+
+void Application::close_form(Form& form) {
+    if (&form == main_form_) {
+        quit();
+    } else {
+        form.hide();
+    }
+}
+
+void Application::quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    if (on_quit) on_quit();
+}
+
+void Application::dispatch(const Event& event) {
+    if (event.type == EventType::quit) {
+        quit();
+        return;
+    }
+    Form* form = form_of_window(event.window);
+    if (!form) return;
+    Point p{event.x, event.y};
+    switch (event.type) {
+    case EventType::pointer_move: form->pointer_move(p); break;
+    case EventType::button_down: form->button_down(p); break;
+    case EventType::button_up: form->button_up(p); break;
+    case EventType::key_down: form->key_down(event.key); break;
+    case EventType::close_request: close_form(*form); break;
+    case EventType::expose:
+        form->invalidate_all();
+        break;
+    default: break;
+    }
+}
+
+void Application::paint_pending() {
+    for (auto& f : forms_)
+        if (f->visible()) f->paint_pending();
+}
+
+void Application::run() {
+    if (!main_form_) return;
+    main_form_->show();
+    paint_pending();
+    Event event;
+    while (!quitting_) {
+        bool got = backend_.wait_event(event, 250);
+        if (got) dispatch(event);
+        report_open_failures();
+        paint_pending();
+    }
+}
+
+}  // namespace skarvel

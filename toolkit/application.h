@@ -1,0 +1,87 @@
+// The application object: owns the forms, runs the event loop until the main
+// window closes, and reports errors that end a handler in the error box.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/backend.h"
+#include "toolkit/desktop_open.h"
+#include "toolkit/form.h"
+
+namespace skarvel {
+
+class Control;
+
+class Application {
+public:
+    explicit Application(Backend& backend);
+    ~Application();
+
+    void initialize() {}
+    const std::string& title() const { return title_; }
+    void set_title(std::string title) { title_ = std::move(title); }
+
+    Backend& backend() const { return backend_; }
+    Media& media() const { return backend_.media(); }
+
+    // Creates a form of class F, stores it in `variable` and only then builds
+    // it and runs its creation handler. The first form becomes the main form.
+    template <class F>
+    F& create_form(F*& variable) {
+        auto form = std::make_unique<F>(*this);
+        F& ref = *form;
+        variable = &ref;
+        forms_.push_back(std::move(form));
+        ref.create();
+        if (!main_form_) main_form_ = &ref;
+        return ref;
+    }
+
+    Form* main_form() const { return main_form_; }
+    Form* find_form(const std::string& name) const;
+    Form* form_of_window(WindowId window) const;
+
+    // Runs a handler; an error it raises ends it and is reported.
+    void guarded(const std::function<void()>& handler);
+    void show_exception(const std::exception& error);
+    void show_error(const std::string& message);
+
+    // Shows the main form and runs the loop until it closes.
+    void run();
+    // Handles one event from the backend.
+    void dispatch(const Event& event);
+    // Paints and presents every form that changed.
+    void paint_pending();
+    void close_form(Form& form);
+    void quit();
+    bool quitting() const { return quitting_; }
+
+    DesktopOpener& opener();
+    void set_opener(std::unique_ptr<DesktopOpener> opener) { opener_ = std::move(opener); }
+    // Reports failures that openers reported since the last call.
+    void report_open_failures();
+
+    // Observers for the replay tool and tests.
+    std::function<void(const std::string& text)> error_reporter;  // replaces the error box
+    std::function<void(const Control& control, const std::string& name)> on_picture_load;
+    std::function<void(const Form& form, bool visible)> on_visibility;
+    std::function<void()> on_quit;
+
+private:
+    void run_error_box(const std::string& text);
+
+    Backend& backend_;
+    std::string title_;
+    std::vector<std::unique_ptr<Form>> forms_;
+    Form* main_form_ = nullptr;
+    std::unique_ptr<DesktopOpener> opener_;
+    bool quitting_ = false;
+    int modal_depth_ = 0;
+    Form* modal_form_ = nullptr;
+};
+
+}  // namespace skarvel

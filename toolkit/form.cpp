@@ -1,0 +1,217 @@
+#include "toolkit/form.h"
+
+#include <algorithm>
+
+#include "catalogue/text.h"
+#include "toolkit/application.h"
+#include "toolkit/paint.h"
+
+namespace skarvel {
+
+Form::Form(Application& app, FormSpec spec) : app_(app), spec_(std::move(spec)) {
+    caption_ = spec_.caption;
+    surface_ = Pixmap(spec_.client_size.width, spec_.client_size.height, 0xff000000u | spec_.color.rgb);
+}
+
+Form::~Form() {
+    if (window_ != no_window) app_.backend().destroy_window(window_);
+}
+
+void Form::create() {
+    WindowSpec ws;
+    ws.title = decode_for_display(caption_);
+    ws.client_size = spec_.client_size;
+    ws.position = spec_.position;
+    ws.role = spec_.role;
+    if (spec_.role != WindowRole::main && app_.main_form()) ws.owner = app_.main_form()->window();
+    window_ = app_.backend().create_window(ws);
+    build();
+    if (spec_.auto_size) fit_to_controls();
+    // The first control that can take the focus has it from the start.
+    for (auto& c : controls_) {
+        if (c->can_focus() && c->visible() && c->enabled()) {
+            focused_ = c.get();
+            break;
+        }
+    }
+    invalidate_all();
+    app_.guarded([this] { on_create(); });
+}
+
+Image& Form::add_image(const std::string& name, Rect bounds) {
+    controls_.push_back(std::make_unique<Image>(*this, name, bounds));
+    invalidate(bounds);
+    return static_cast<Image&>(*controls_.back());
+}
+
+Label& Form::add_label(const std::string& name, Rect bounds) {
+    auto label = std::make_unique<Label>(*this, name, bounds);
+    label->font = spec_.font;
+    controls_.push_back(std::move(label));
+    invalidate(bounds);
+    return static_cast<Label&>(*controls_.back());
+}
+
+Button& Form::add_button(const std::string& name, Rect bounds) {
+    auto button = std::make_unique<Button>(*this, name, bounds);
+    button->font = spec_.font;
+    controls_.push_back(std::move(button));
+    invalidate(bounds);
+    return static_cast<Button&>(*controls_.back());
+}
+
+Control* Form::find(const std::string& name) const {
+    for (auto& c : controls_)
+        if (c->name() == name) return c.get();
+    return nullptr;
+}
+
+void Form::set_caption(std::string caption) {
+    caption_ = std::move(caption);
+    app_.backend().set_title(window_, decode_for_display(caption_));
+}
+
+void Form::show() {
+    if (visible_) return;
+    visible_ = true;
+    app_.backend().set_visible(window_, true);
+    // A window shown again comes back where it was when it was hidden.
+    if (last_position_) app_.backend().set_position(window_, *last_position_);
+    invalidate_all();
+    if (app_.on_visibility) app_.on_visibility(*this, true);
+}
+
+void Form::hide() {
+    if (!visible_) return;
+    last_position_ = app_.backend().position(window_);
+    visible_ = false;
+    app_.backend().set_visible(window_, false);
+    if (app_.on_visibility) app_.on_visibility(*this, false);
+}
+
+Point Form::position() const { return app_.backend().position(window_); }
+
+void Form::set_client_size(Size size) {
+    size.width = std::max(1, size.width);
+    size.height = std::max(1, size.height);
+    if (size == spec_.client_size) return;
+    spec_.client_size = size;
+    surface_ = Pixmap(size.width, size.height, 0xff000000u | spec_.color.rgb);
+    app_.backend().set_client_size(window_, size);
+    dirty_.clear();
+    invalidate_all();
+}
+
+void Form::fit_to_controls() {
+    if (!spec_.auto_size) return;
+    int w = 0, h = 0;
+    for (auto& c : controls_) {
+        if (!c->visible()) continue;
+        w = std::max(w, c->bounds().right());
+        h = std::max(h, c->bounds().bottom());
+    }
+    if (w > 0 && h > 0) set_client_size({w, h});
+}
+
+Control* Form::control_at(Point p) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        Control& c = **it;
+        if (c.takes_pointer() && c.bounds().contains(p)) return &c;
+    }
+    return nullptr;
+}
+
+void Form::set_focus(Control* control) {
+    if (control == focused_) return;
+    Control* old = focused_;
+    focused_ = control;
+    if (old) invalidate(old->bounds());
+    if (control) invalidate(control->bounds());
+}
+
+void Form::pointer_move(Point p) {
+    Control* target = control_at(p);
+    app_.backend().set_cursor(target && target->cursor() == CursorShape::hand ? CursorShape::hand
+                                                                             : CursorShape::arrow);
+    if (pressed_ && pressed_->kind() == ControlKind::button) {
+        static_cast<Button*>(pressed_)->set_pressed(pressed_->bounds().contains(p));
+    }
+    if (target && target->on_pointer_move) {
+        Point local{p.x - target->bounds().x, p.y - target->bounds().y};
+        app_.guarded([&] { target->on_pointer_move(local); });
+    }
+}
+
+void Form::button_down(Point p) {
+    pressed_ = control_at(p);
+    if (pressed_ && pressed_->can_focus()) set_focus(pressed_);
+    if (pressed_ && pressed_->kind() == ControlKind::button) static_cast<Button*>(pressed_)->set_pressed(true);
+}
+
+void Form::button_up(Point p) {
+    Control* pressed = pressed_;
+    pressed_ = nullptr;
+    if (!pressed) return;
+    if (pressed->kind() == ControlKind::button) static_cast<Button*>(pressed)->set_pressed(false);
+    // A click counts when the button is let go over the control it went down on,
+    // and that control still takes the pointer.
+    if (pressed->takes_pointer() && pressed->bounds().contains(p) && pressed->on_click) {
+        app_.guarded([&] { pressed->on_click(); });
+    }
+}
+
+void Form::key_down(const std::string& key) {
+    if (key == "Tab") {
+        std::vector<Control*> order;
+        for (auto& c : controls_)
+            if (c->can_focus() && c->takes_pointer()) order.push_back(c.get());
+        if (order.empty()) return;
+        auto it = std::find(order.begin(), order.end(), focused_);
+        set_focus(it == order.end() || ++it == order.end() ? order.front() : *it);
+        return;
+    }
+    if (key == "Return" || key == "space") {
+        Control* f = focused_;
+        if (f && f->takes_pointer() && f->on_click) app_.guarded([&] { f->on_click(); });
+    }
+}
+
+void Form::invalidate(const Rect& area) {
+    Rect r = area.intersect({0, 0, spec_.client_size.width, spec_.client_size.height});
+    if (r.empty()) return;
+    // Overlapping areas are merged so that nothing is painted twice.
+    for (auto it = dirty_.begin(); it != dirty_.end();) {
+        if (!it->intersect(r).empty() || it->contains({r.x, r.y})) {
+            r = r.unite(*it);
+            it = dirty_.erase(it);
+            it = dirty_.begin();
+        } else {
+            ++it;
+        }
+    }
+    dirty_.push_back(r);
+}
+
+void Form::paint_area(const Rect& area) {
+    fill_rect(surface_, area, area, spec_.color);
+    for (auto& c : controls_) {
+        if (!c->visible()) continue;
+        Rect r = c->bounds().intersect(area);
+        if (!r.empty()) c->paint(surface_, r);
+    }
+}
+
+void Form::paint_pending() {
+    if (dirty_.empty()) return;
+    std::vector<Rect> areas;
+    areas.swap(dirty_);
+    for (const Rect& r : areas) paint_area(r);
+    if (visible_) app_.backend().present(window_, surface_, areas);
+}
+
+void Form::paint_everything() {
+    dirty_.clear();
+    paint_area(surface_.bounds());
+}
+
+}  // namespace skarvel

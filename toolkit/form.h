@@ -1,0 +1,112 @@
+// A window built from a stored definition: its controls in creation order
+// (which is also the drawing order), its surface and the routing of the
+// pointer and keys to its controls.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/backend.h"
+#include "toolkit/control.h"
+#include "toolkit/media.h"
+#include "toolkit/pixmap.h"
+
+namespace skarvel {
+
+class Application;
+
+struct FormSpec {
+    std::string name;
+    std::string caption;
+    Size client_size;
+    std::optional<Point> position;  // screen position; nullopt = centred on the screen
+    WindowRole role = WindowRole::main;
+    Color color = colors::button_face;
+    FontSpec font{"MS Sans Serif", -11};
+    bool auto_size = false;  // the client area follows the extent of the controls
+};
+
+class Form {
+public:
+    Form(Application& app, FormSpec spec);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    Application& application() const { return app_; }
+    const std::string& name() const { return spec_.name; }
+    WindowId window() const { return window_; }
+
+    // Builds the controls from the definition, then runs the creation handler.
+    // The application calls it once the form's variable is set.
+    void create();
+
+    Image& add_image(const std::string& name, Rect bounds);
+    Label& add_label(const std::string& name, Rect bounds);
+    Button& add_button(const std::string& name, Rect bounds);
+
+    const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+    Control* find(const std::string& name) const;
+
+    const std::string& caption() const { return caption_; }
+    void set_caption(std::string caption);
+
+    bool visible() const { return visible_; }
+    void show();
+    void hide();
+    Point position() const;
+    Size client_size() const { return spec_.client_size; }
+    void set_client_size(Size size);
+    bool auto_size() const { return spec_.auto_size; }
+    // Sizes the client area to the controls' extent when auto_size is on.
+    void fit_to_controls();
+    Color color() const { return spec_.color; }
+    WindowRole role() const { return spec_.role; }
+
+    // The topmost visible, enabled control under a point, or null for the window itself.
+    Control* control_at(Point p) const;
+    Control* focused() const { return focused_; }
+    void set_focus(Control* control);
+
+    // Input, in client coordinates.
+    void pointer_move(Point p);
+    void button_down(Point p);
+    void button_up(Point p);
+    void key_down(const std::string& key);
+
+    // Repainting: a changed area is marked, and painted and presented later.
+    void invalidate(const Rect& area);
+    void invalidate_all() { invalidate({0, 0, spec_.client_size.width, spec_.client_size.height}); }
+    bool needs_paint() const { return !dirty_.empty(); }
+    void paint_pending();
+    const Pixmap& surface() const { return surface_; }
+    // Paints the whole window into its surface without presenting it.
+    void paint_everything();
+
+protected:
+    // Fills the form from its definition; called by create().
+    virtual void build() {}
+    // The creation handler (OnCreate).
+    virtual void on_create() {}
+
+private:
+    void paint_area(const Rect& area);
+    void place_window();
+
+    Application& app_;
+    FormSpec spec_;
+    WindowId window_ = no_window;
+    std::string caption_;
+    bool visible_ = false;
+    std::optional<Point> last_position_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    Control* focused_ = nullptr;
+    Control* pressed_ = nullptr;  // the control the left button went down on
+    Pixmap surface_;
+    std::vector<Rect> dirty_;
+};
+
+}  // namespace skarvel

@@ -1,0 +1,72 @@
+#include "toolkit/headless/headless_backend.h"
+
+namespace skarvel {
+
+HeadlessBackend::HeadlessBackend(Size screen) : media_(make_media()), screen_(screen) {}
+HeadlessBackend::~HeadlessBackend() = default;
+
+WindowId HeadlessBackend::create_window(const WindowSpec& spec) {
+    WindowId id = next_id_++;
+    WindowState& w = windows_[id];
+    w.spec = spec;
+    w.title = spec.title;
+    if (spec.position) {
+        w.position = *spec.position;
+    } else {
+        Point origin{0, 0};
+        Size area = screen_;
+        if (spec.owner != no_window && windows_.count(spec.owner)) {
+            origin = windows_[spec.owner].position;
+            area = windows_[spec.owner].spec.client_size;
+        }
+        w.position = {origin.x + (area.width - spec.client_size.width) / 2,
+                      origin.y + (area.height - spec.client_size.height) / 2};
+    }
+    return id;
+}
+
+void HeadlessBackend::destroy_window(WindowId window) { windows_.erase(window); }
+
+void HeadlessBackend::set_visible(WindowId window, bool visible) {
+    if (auto it = windows_.find(window); it != windows_.end()) it->second.visible = visible;
+}
+
+void HeadlessBackend::set_title(WindowId window, const std::string& utf8) {
+    if (auto it = windows_.find(window); it != windows_.end()) it->second.title = utf8;
+}
+
+void HeadlessBackend::set_client_size(WindowId window, Size size) {
+    if (auto it = windows_.find(window); it != windows_.end()) it->second.spec.client_size = size;
+}
+
+Point HeadlessBackend::position(WindowId window) {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? Point{} : it->second.position;
+}
+
+void HeadlessBackend::set_position(WindowId window, Point position) {
+    if (auto it = windows_.find(window); it != windows_.end()) it->second.position = position;
+}
+
+void HeadlessBackend::raise(WindowId window) {
+    if (auto it = windows_.find(window); it != windows_.end()) ++it->second.raised;
+}
+
+void HeadlessBackend::present(WindowId window, const Pixmap&, const std::vector<Rect>& dirty) {
+    if (auto it = windows_.find(window); it != windows_.end())
+        it->second.presented.insert(it->second.presented.end(), dirty.begin(), dirty.end());
+}
+
+bool HeadlessBackend::wait_event(Event& event, int) {
+    if (queued_.empty()) return false;
+    event = queued_.front();
+    queued_.erase(queued_.begin());
+    return true;
+}
+
+const HeadlessBackend::WindowState* HeadlessBackend::window(WindowId id) const {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+}  // namespace skarvel

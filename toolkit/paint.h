@@ -1,0 +1,47 @@
+// Software drawing into a form's surface: fills, pictures, bevels and text
+// laid out the way the old toolkit drew labels.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/control.h"
+#include "toolkit/geometry.h"
+#include "toolkit/media.h"
+#include "toolkit/pixmap.h"
+
+namespace skarvel {
+
+void fill_rect(Pixmap& target, const Rect& clip, const Rect& area, Color color);
+// Copies `picture` with its top-left at `at`, blending pixels that are not opaque.
+void draw_picture(Pixmap& target, const Rect& clip, Point at, const Pixmap& picture);
+// A raised (or sunken) 3D frame one or two pixels wide, as push buttons have.
+void draw_bevel(Pixmap& target, const Rect& clip, const Rect& area, bool sunken);
+void draw_dotted_rect(Pixmap& target, const Rect& clip, const Rect& area, Color color);
+
+// A caption with the accelerator rule applied: a single & is dropped and marks
+// the next character, && shows one &.
+struct AcceleratedText {
+    std::string text;                      // what is drawn
+    std::size_t underline_begin = 0;       // byte range of the marked character
+    std::size_t underline_end = 0;         // equal to begin when nothing is marked
+};
+AcceleratedText apply_accelerator(std::string_view utf8);
+
+struct TextLayout {
+    Alignment alignment = Alignment::left;
+    bool center_vertically = false;
+    bool word_wrap = false;
+};
+
+// Lines of a wrapped text: breaks at blanks and line breaks; a word wider
+// than the line stays whole and is clipped.
+std::vector<std::string> wrap_lines(TextRenderer& text, const FontSpec& font, std::string_view utf8,
+                                    int width);
+
+// Draws a caption inside `box`, clipped to box and `clip`.
+void draw_caption(TextRenderer& text, Pixmap& target, const Rect& clip, const Rect& box,
+                  std::string_view utf8, const FontSpec& font, const TextLayout& layout);
+
+}  // namespace skarvel
