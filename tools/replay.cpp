@@ -23,7 +23,7 @@ namespace skarvel::tool {
 
 namespace {
 
-std::string quoted(std::string_view bytes) {
+std::string dump_quoted(std::string_view bytes) {
     std::string shown = decode_for_display(bytes), out = "\"";
     for (char c : shown) {
         if (c == '\\' || c == '"') out += '\\';
@@ -37,11 +37,11 @@ void dump_control(const Control& c) {
     std::printf("%s visible=%d enabled=%d at=%d,%d size=%dx%d", c.name().c_str(), c.visible() ? 1 : 0,
                 c.enabled() ? 1 : 0, b.x, b.y, b.width, b.height);
     switch (c.kind()) {
-    case ControlKind::label: std::printf(" text=%s", quoted(static_cast<const Label&>(c).caption()).c_str()); break;
-    case ControlKind::button: std::printf(" text=%s", quoted(static_cast<const Button&>(c).caption()).c_str()); break;
+    case ControlKind::label: std::printf(" text=%s", dump_quoted(static_cast<const Label&>(c).caption()).c_str()); break;
+    case ControlKind::button: std::printf(" text=%s", dump_quoted(static_cast<const Button&>(c).caption()).c_str()); break;
     case ControlKind::image: {
         const Image& image = static_cast<const Image&>(c);
-        if (image.source() == Image::Source::file) std::printf(" picture=%s", quoted(image.file_name()).c_str());
+        if (image.source() == Image::Source::file) std::printf(" picture=%s", dump_quoted(image.file_name()).c_str());
         else if (image.source() == Image::Source::stored) std::printf(" picture=<stored>");
         else std::printf(" picture=<none>");
         break;
@@ -52,7 +52,7 @@ void dump_control(const Control& c) {
 
 void dump(Application& app) {
     TForm1& browser = *Form1;
-    std::printf("caption: %s\n", quoted(browser.caption()).c_str());
+    std::printf("caption: %s\n", dump_quoted(browser.caption()).c_str());
     for (auto& c : browser.controls()) dump_control(*c);
     dump_control(*pic->big_pic_show);
     Point at = app.backend().position(pic->window());
@@ -61,9 +61,9 @@ void dump(Application& app) {
                 size.height);
     const auto& s = browser.state;
     std::printf("state: category_file=%s install_target=%s big_picture_path=%s developer_link=%s publisher_link=%s\n",
-                quoted(browser.category_file).c_str(), quoted(s.install_target).c_str(),
-                quoted(s.big_picture_path).c_str(), quoted(s.developer_link).c_str(),
-                quoted(s.publisher_link).c_str());
+                dump_quoted(browser.category_file).c_str(), dump_quoted(s.install_target).c_str(),
+                dump_quoted(s.big_picture_path).c_str(), dump_quoted(s.developer_link).c_str(),
+                dump_quoted(s.publisher_link).c_str());
     Control* focus = browser.focused();
     std::printf("focus: %s\n", focus ? focus->name().c_str() : "none");
 }

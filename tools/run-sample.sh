@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds Skarvel, lays out the sample collection with the program beside its
+# catalogue (build/sample) and starts it there. Without a display it runs on
+# a virtual one and saves a screenshot instead.
+set -e
+cd "$(dirname "$0")/.."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" --target skarvel skarvel-tool
+rm -rf build/sample
+mkdir -p build/sample
+cp -R sample/collection/. build/sample/
+cp build/app/skarvel build/sample/skarvel
+cd build/sample
+if [ -n "${DISPLAY:-}" ]; then
+  exec ./skarvel
+fi
+shot="$(pwd)/../skarvel-screenshot.png"
+echo "No display found (DISPLAY is not set): running Skarvel on a virtual display (Xvfb) instead."
+xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+  ./skarvel & pid=$!
+  sleep 3
+  xwd -root -silent | convert xwd:- png:"$0"
+  kill $pid; wait $pid 2>/dev/null || true' "$shot"
+echo "Screenshot of the window: $shot"
