@@ -1,0 +1,171 @@
+// Pointer routing, focus and keys, picture loading into controls, and
+// repainting only what changed, on the headless backend.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "toolkit/application.h"
+#include "toolkit/error.h"
+#include "toolkit/headless/headless_backend.h"
+
+namespace skarvel {
+namespace {
+
+const std::filesystem::path collection = std::filesystem::path(SKARVEL_TEST_DATA) / "scenarios" / "collection";
+
+class TestForm : public Form {
+public:
+    explicit TestForm(Application& app) : Form(app, {"test", "", {400, 300}}) {}
+    std::vector<std::string> events;
+    Image* back = nullptr;
+    Image* picture = nullptr;
+    Label* hidden = nullptr;
+    Label* link = nullptr;
+    Button* button = nullptr;
+
+protected:
+    void build() override {
+        back = &add_image("back", {0, 0, 400, 300});
+        back->on_pointer_move = [this](Point p) { events.push_back("move back " + std::to_string(p.x)); };
+        back->on_click = [this] { events.push_back("click back"); };
+        picture = &add_image("picture", {10, 10, 50, 50});
+        picture->set_cursor(CursorShape::hand);
+        picture->on_click = [this] { events.push_back("click picture"); };
+        hidden = &add_label("hidden", {0, 0, 100, 100});
+        hidden->set_visible(false);
+        hidden->on_click = [this] { events.push_back("click hidden"); };
+        link = &add_label("link", {100, 100, 50, 20});  // transparent and empty, still catches the pointer
+        link->set_cursor(CursorShape::hand);
+        link->on_click = [this] { events.push_back("click link"); };
+        button = &add_button("button", {200, 200, 80, 25});
+        button->on_click = [this] { events.push_back("click button"); };
+    }
+};
+
+struct FormTest : ::testing::Test {
+    HeadlessBackend backend;
+    Application app{backend};
+    TestForm* form = nullptr;
+    std::vector<std::string> errors;
+    void SetUp() override {
+        app.error_reporter = [this](const std::string& m) { errors.push_back(m); };
+        app.create_form(form);
+        form->show();
+    }
+    void click(int x, int y) {
+        app.dispatch({EventType::button_down, form->window(), x, y});
+        app.dispatch({EventType::button_up, form->window(), x, y});
+    }
+};
+
+TEST_F(FormTest, PointerGoesToTopmostVisibleEnabledControl) {
+    click(20, 20);  // picture lies over back, hidden label over both
+    form->picture->set_enabled(false);
+    click(20, 20);
+    form->picture->set_enabled(true);
+    form->picture->set_visible(false);
+    click(20, 20);
+    click(110, 105);
+    EXPECT_EQ(form->events, (std::vector<std::string>{"click picture", "click back", "click back", "click link"}));
+}
+
+TEST_F(FormTest, HandCursorOnlyOverVisibleEnabledControlThatAsksForIt) {
+    struct Case {
+        bool enabled, visible;
+        CursorShape expected;
+    } cases[] = {{true, true, CursorShape::hand}, {false, true, CursorShape::arrow}, {true, false, CursorShape::arrow}};
+    for (const Case& c : cases) {
+        form->picture->set_enabled(c.enabled);
+        form->picture->set_visible(c.visible);
+        app.dispatch({EventType::pointer_move, form->window(), 20, 20});
+        EXPECT_EQ(backend.cursor(), c.expected);
+    }
+    app.dispatch({EventType::pointer_move, form->window(), 300, 20});
+    EXPECT_EQ(backend.cursor(), CursorShape::arrow);
+}
+
+TEST_F(FormTest, ClickNeedsReleaseOverTheSameControl) {
+    app.dispatch({EventType::button_down, form->window(), 20, 20});
+    app.dispatch({EventType::button_up, form->window(), 300, 20});
+    app.dispatch({EventType::pointer_move, form->window(), 300, 20});
+    EXPECT_EQ(form->events, (std::vector<std::string>{"move back 300"}));
+}
+
+TEST_F(FormTest, FocusedButtonIsPressedByReturnAndSpace) {
+    EXPECT_EQ(form->focused(), form->button);
+    for (const char* key : {"Return", "space", "Escape", "Tab"}) app.dispatch({EventType::key_down, form->window(), 0, 0, key});
+    EXPECT_EQ(form->events, (std::vector<std::string>{"click button", "click button"}));
+    EXPECT_EQ(form->focused(), form->button);  // the only control that takes the focus keeps it
+}
+
+TEST_F(FormTest, ErrorInHandlerIsReportedAndTheLoopCarriesOn) {
+    form->picture->on_click = [] { throw ToolkitError("Broken thing"); };
+    click(20, 20);
+    click(110, 105);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Broken thing."}));
+    EXPECT_EQ(form->events, (std::vector<std::string>{"click link"}));
+}
+
+TEST_F(FormTest, FailedLoadKeepsThePictureAndGoodLoadAutoSizes) {
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(collection);
+    form->picture->set_auto_size(true);
+    form->picture->load_from_file("buttons\\Demo.JPG");
+    EXPECT_EQ(form->picture->bounds(), (Rect{10, 10, 81, 31}));
+    EXPECT_THROW(form->picture->load_from_file("buttons\\nothing.jpg"), PictureError);
+    EXPECT_THROW(form->picture->load_from_file("buttons\\demo.txt"), PictureError);
+    EXPECT_EQ(form->picture->file_name(), "buttons\\Demo.JPG");
+    EXPECT_EQ(form->picture->bounds(), (Rect{10, 10, 81, 31}));
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(FormTest, OnlyTheChangedControlIsRepainted) {
+    app.paint_pending();
+    auto before = backend.window(form->window())->presented.size();
+    form->link->set_caption("changed");
+    app.paint_pending();
+    const auto& presented = backend.window(form->window())->presented;
+    ASSERT_EQ(presented.size(), before + 1);
+    EXPECT_EQ(presented.back(), (Rect{100, 100, 50, 20}));
+    // A move that changes nothing paints nothing.
+    app.dispatch({EventType::pointer_move, form->window(), 300, 20});
+    app.paint_pending();
+    EXPECT_EQ(backend.window(form->window())->presented.size(), before + 1);
+}
+
+class SizedForm : public Form {
+public:
+    explicit SizedForm(Application& app) : Form(app, {"pic", "pic", {115, 105}, Point{302, 277}, WindowRole::utility,
+                                                      colors::button_face, {}, true}) {}
+    Image* image = nullptr;
+
+protected:
+    void build() override {
+        image = &add_image("image", {0, 0, 105, 105});
+        image->set_auto_size(true);
+    }
+};
+
+TEST_F(FormTest, AutoSizedWindowFollowsItsPictureAndReturnsWhereItWas) {
+    SizedForm* sized = nullptr;
+    app.create_form(sized);
+    EXPECT_EQ(sized->client_size(), (Size{105, 105}));
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(collection);
+    sized->image->load_from_file("big\\one.jpg");
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(sized->client_size(), (Size{640, 480}));
+    sized->show();
+    backend.set_position(sized->window(), {500, 40});  // the user moved it
+    app.dispatch({EventType::close_request, sized->window()});
+    EXPECT_FALSE(sized->visible());
+    EXPECT_FALSE(app.quitting());
+    backend.set_position(sized->window(), {0, 0});  // a window manager may place it anew
+    sized->show();
+    EXPECT_EQ(backend.position(sized->window()), (Point{500, 40}));
+    app.dispatch({EventType::close_request, form->window()});
+    EXPECT_TRUE(app.quitting());
+}
+
+}  // namespace
+}  // namespace skarvel
