@@ -1,0 +1,83 @@
+#!/bin/sh
+# End to end in a real window: starts the program on a virtual display in a
+# copy of the scenario collection, moves and clicks the real pointer with
+# xdotool, and checks the screen, the picture window and what was opened.
+# usage: real_window.sh SKARVEL COLLECTION   (run under xvfb-run)
+set -u
+program="$1"; collection="$2"
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "${KEEP:-}" ] || rm -rf "$work"; echo "work: $work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cp -R "$collection/." "$work/"
+cp "$program" "$work/skarvel"
+mkdir -p "$work/stubs"
+# The desktop opener is replaced by a stub that records what it was asked to open.
+cat > "$work/stubs/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$@" >> "$work/opened.log"
+STUB
+chmod +x "$work/stubs/xdg-open"
+# The install target writes where it ran.
+printf '#!/bin/sh\npwd > "%s/installed.log"\n' "$work" > "$work/setup/one.sh"
+chmod +x "$work/setup/one.sh"
+
+cd "$work"
+PATH="$work/stubs:$PATH" ./skarvel > "$work/skarvel.log" 2>&1 &
+pid=$!
+
+wait_for() {  # seconds, command...
+  n=$(($1 * 10)); shift
+  while [ $n -gt 0 ]; do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; n=$((n - 1)); done
+  return 1
+}
+wait_for 10 xdotool search --name "Bandomasis rinkinys" || fail "the browser window did not appear"
+win=$(xdotool search --name "Bandomasis rinkinys" | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+wx=$X; wy=$Y
+[ "$WIDTH" = 800 ] && [ "$HEIGHT" = 432 ] || fail "browser window is ${WIDTH}x${HEIGHT}, not 800x432"
+
+pixel() {  # client x, y: prints r,g,b of the screen there
+  import -window root -crop "1x1+$((wx + $1))+$((wy + $2))" -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+is_reddish() { r=${1%%,*}; rest=${1#*,}; g=${rest%%,*}; [ "$r" -gt 150 ] && [ "$g" -lt 90 ]; }
+click_at() { xdotool mousemove "$((wx + $1))" "$((wy + $2))"; sleep 0.2; xdotool click 1; sleep 0.4; }
+
+# Pointing at DEMO lights it (the lit picture of this collection is red).
+xdotool mousemove "$((wx + 250))" "$((wy + 110))"
+wait_for 3 sh -c "true" ; sleep 0.5
+lit=$(pixel 250 110)
+is_reddish "$lit" || fail "DEMO is not lit under the pointer: $lit"
+# Moving onto the background restores it.
+xdotool mousemove "$((wx + 400))" "$((wy + 60))"; sleep 0.5
+normal=$(pixel 250 110)
+is_reddish "$normal" && fail "DEMO stays lit over the background: $normal"
+
+# A slot shows its entry: the screenshot of this entry is green.
+click_at 118 171
+shot=$(pixel 300 250)
+case "$shot" in 6[0-9],1[4-7][0-9],6[0-9]|5[0-9],1[4-7][0-9],[5-7][0-9]|[5-7][0-9],1[4-7][0-9],[5-7][0-9]) ;; *) fail "entry screenshot not shown: $shot" ;; esac
+
+# Before the picture window covers them: the developer link goes to the desktop opener; the action button starts the installer.
+click_at 560 228
+click_at 716 414
+wait_for 5 test -s "$work/opened.log" || fail "the developer link was not opened"
+grep -qx "http://dev.example.org/" "$work/opened.log" || fail "opened: $(cat "$work/opened.log")"
+wait_for 5 test -s "$work/installed.log" || fail "the installer did not run"
+[ "$(cat "$work/installed.log")" = "$work" ] || fail "installer ran in $(cat "$work/installed.log")"
+
+# The screenshot opens the picture window at the size of the big picture.
+click_at 300 250
+wait_for 5 xdotool search --name "^pic$" || fail "the picture window did not appear"
+pwin=$(xdotool search --name "^pic$" | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$pwin")"
+[ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "picture window is ${WIDTH}x${HEIGHT}, not 640x480"
+
+kill "$pid"; wait "$pid" 2>/dev/null; pid=""
+echo "PASS"
