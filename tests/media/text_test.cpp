@@ -1,0 +1,165 @@
+// Fonts by family name, sizes in the Windows convention, and drawing that
+// never leaves its clip.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <string>
+
+#include "toolkit/media.h"
+#include "toolkit/sdl/media_internal.h"
+
+namespace skarvel {
+namespace {
+
+std::string face_file(const std::string& family, bool bold, bool fixed) {
+    return std::filesystem::path(media_detail::choose_face(family, bold, fixed).file).filename().string();
+}
+
+TEST(Fonts, FamiliesFindTheirFaces) {
+    struct Case {
+        const char* family;
+        bool bold, fixed;
+        const char* file;
+    } cases[] = {
+        {"Arial", false, false, "LiberationSans-Regular.ttf"},
+        {"Arial", true, false, "LiberationSans-Bold.ttf"},
+        {"arial", true, false, "LiberationSans-Bold.ttf"},
+        // Pitch wins over the face name, as with the Windows font mapper.
+        {"Arial", true, true, "LiberationMono-Bold.ttf"},
+        {"Arial", false, true, "LiberationMono-Regular.ttf"},
+        {"Courier New", false, false, "LiberationMono-Regular.ttf"},
+        {"MS Sans Serif", true, false, "LiberationSans-Bold.ttf"},
+        {"MS Sans Serif", false, false, "LiberationSans-Regular.ttf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(face_file(c.family, c.bold, c.fixed), c.file) << c.family << " bold=" << c.bold << " fixed=" << c.fixed;
+    EXPECT_FALSE(media_detail::choose_face("Arial", true, false).synthetic_bold);
+}
+
+class Text : public testing::Test {
+protected:
+    std::unique_ptr<Media> media = make_media();
+    TextRenderer& text = media->text();
+    static FontSpec arial(int height, bool bold = false) {
+        FontSpec f;
+        f.height = height;
+        f.bold = bold;
+        return f;
+    }
+};
+
+TEST_F(Text, HeightsFollowTheWindowsConvention) {
+    // Arial with an em of 13 pixels is 15 high: ascent 12, descent 3.
+    const FontMetrics m = text.metrics(arial(-13));
+    EXPECT_EQ(m.ascent, 12);
+    EXPECT_EQ(m.descent, 3);
+    EXPECT_EQ(m.line_height, 15);
+    // A positive height asks for that cell height.
+    EXPECT_EQ(text.metrics(arial(15)).line_height, 15);
+    EXPECT_EQ(text.metrics(arial(30)).line_height, 30);
+    // And the em height scales widths.
+    EXPECT_NEAR(text.text_width(arial(-26), "Skarvel"), 2 * text.text_width(arial(-13), "Skarvel"), 2);
+}
+
+TEST_F(Text, FixedPitchGivesEqualWidths) {
+    FontSpec fixed = arial(-27, true);
+    fixed.fixed_pitch = true;
+    EXPECT_EQ(text.text_width(fixed, "iii"), text.text_width(fixed, "WWW"));
+    EXPECT_LT(text.text_width(arial(-27, true), "iii"), text.text_width(arial(-27, true), "WWW"));
+}
+
+constexpr std::uint32_t paper = 0xff203040u;
+
+// Rows from the top where a text drawn at 0,0 leaves ink.
+std::pair<int, int> ink_rows(TextRenderer& text, const FontSpec& font, const char* utf8) {
+    Pixmap p(100, 60, paper);
+    text.draw_text(p, p.bounds(), 0, 0, font, utf8);
+    int first = -1, last = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y) != paper) {
+                if (first < 0) first = y;
+                last = y;
+            }
+    return {first, last};
+}
+
+TEST_F(Text, LithuanianLettersAndQuotesHaveGlyphs) {
+    EXPECT_EQ(text.text_width(arial(-13), ""), 0);
+    EXPECT_GT(text.text_width(arial(-13), "Kūrėjas"), 0);
+    // An accented letter has its base letter's advance; the empty box drawn
+    // for a missing glyph is wider or narrower.
+    const FontSpec big = arial(-40);
+    const char* accented[] = {"ą", "č", "ę", "ė", "į", "š", "ų", "ū", "ž", "Ą", "Č", "Ę", "Ė", "Į", "Š", "Ų", "Ū", "Ž"};
+    const char* plain[] = {"a", "c", "e", "e", "i", "s", "u", "u", "z", "A", "C", "E", "E", "I", "S", "U", "U", "Z"};
+    for (int i = 0; i < 18; ++i)
+        EXPECT_NEAR(text.text_width(big, accented[i]), text.text_width(big, plain[i]), 1) << accented[i];
+    // The opening quote sits on the baseline, the closing one at the top.
+    const int ascent = text.metrics(big).ascent;
+    EXPECT_GT(ink_rows(text, big, "„").first, ascent / 2);
+    EXPECT_LT(ink_rows(text, big, "“").second, ascent / 2);
+}
+
+int changed_pixels(const Pixmap& p, const Rect& area) {
+    int n = 0;
+    for (int y = area.y; y < area.bottom(); ++y)
+        for (int x = area.x; x < area.right(); ++x) n += p.at(x, y) != paper;
+    return n;
+}
+
+TEST_F(Text, DrawingStaysInsideClipAndPixmap) {
+    const FontSpec big = arial(-40, true);
+    struct Case {
+        Rect clip;
+        int x, y;
+    } cases[] = {
+        {{10, 8, 30, 20}, 0, 0},       // clip cuts the text on every side
+        {{-50, -50, 500, 500}, -7, -9},  // clip beyond the pixmap, text over its top-left corner
+        {{0, 0, 80, 50}, 50, 30},      // text over the bottom-right corner
+    };
+    for (const Case& c : cases) {
+        Pixmap p(80, 50, paper);
+        text.draw_text(p, c.clip, c.x, c.y, big, "WMWMWM");
+        const Rect inside = c.clip.intersect(p.bounds());
+        int outside = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (!inside.contains({x, y})) outside += p.at(x, y) != paper;
+        EXPECT_EQ(outside, 0) << "clip " << c.clip.x << "," << c.clip.y;
+        EXPECT_GT(changed_pixels(p, inside), 0) << "clip " << c.clip.x << "," << c.clip.y;
+    }
+    Pixmap p(80, 50, paper);
+    text.draw_text(p, {0, 0, 80, 50}, 0, 0, big, "");
+    text.draw_text(p, {}, 0, 0, big, "W");
+    text.draw_text(p, {0, 0, 80, 50}, 0, 60, big, "W");
+    EXPECT_EQ(changed_pixels(p, p.bounds()), 0);
+}
+
+TEST_F(Text, ColourAndUnderline) {
+    FontSpec font = arial(-30, true);
+    font.color = colors::red;
+    Pixmap p(60, 40, 0xffffffffu);
+    text.draw_text(p, p.bounds(), 5, 2, font, "I");
+    int solid = 0;
+    for (std::uint32_t px : p.pixels) {
+        solid += px == 0xffff0000u;
+        // Only blends of red over white.
+        EXPECT_EQ((px >> 16) & 0xff, 0xffu) << std::hex << px;
+        EXPECT_EQ((px >> 8) & 0xff, px & 0xff) << std::hex << px;
+    }
+    EXPECT_GT(solid, 20);
+
+    // Blanks draw nothing, unless underlined.
+    Pixmap blank(60, 40, paper);
+    text.draw_text(blank, blank.bounds(), 0, 0, font, "    ");
+    EXPECT_EQ(changed_pixels(blank, blank.bounds()), 0);
+    font.underline = true;
+    text.draw_text(blank, blank.bounds(), 0, 0, font, "    ");
+    EXPECT_GT(changed_pixels(blank, blank.bounds()), 20);
+    EXPECT_EQ(changed_pixels(blank, {0, 0, 60, 20}), 0);  // the line lies below the letters' middle
+}
+
+}  // namespace
+}  // namespace skarvel

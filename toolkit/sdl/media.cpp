@@ -1,0 +1,57 @@
+// The one Media: SDL_ttf text and the picture decoders. It needs no display:
+// only SDL_ttf and SDL_image are initialised, never SDL's video subsystem.
+#include "toolkit/media.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "toolkit/error.h"
+#include "toolkit/sdl/media_internal.h"
+
+namespace skarvel {
+namespace {
+
+class SdlMedia final : public Media {
+public:
+    SdlMedia() {
+        if (TTF_Init() != 0) throw ToolkitError(std::string("Cannot start the font engine: ") + TTF_GetError());
+        // SDL_image would load the PNG library on first use anyway; doing it
+        // here keeps a missing library from looking like a damaged picture.
+        IMG_Init(IMG_INIT_PNG);
+        text_ = media_detail::make_text_renderer();
+    }
+    ~SdlMedia() override {
+        text_.reset();  // closes its fonts, which must happen before TTF_Quit
+        IMG_Quit();
+        TTF_Quit();
+    }
+
+    TextRenderer& text() override { return *text_; }
+
+    Pixmap decode_picture(PictureFormat format, std::string_view bytes, const std::string& name) override {
+        // A file of another format than its extension says is refused: the
+        // old loader chose its decoder by the extension alone and failed the
+        // same way, and the message says what is wrong.
+        switch (format) {
+            case PictureFormat::jpeg: return media_detail::decode_jpeg(bytes, name);
+            case PictureFormat::png: return media_detail::decode_png(bytes, name);
+            case PictureFormat::gif: return media_detail::decode_gif(bytes, name);
+            case PictureFormat::bmp: return media_detail::decode_bmp(bytes, name);
+            case PictureFormat::ico: return media_detail::decode_ico(bytes, name);
+            case PictureFormat::wmf:
+            case PictureFormat::emf:
+                throw PictureError("Cannot show the metafile " + name + " (metafile pictures are not supported yet)");
+        }
+        throw PictureError("Cannot show the picture in file " + name + " (unknown format)");
+    }
+
+private:
+    std::unique_ptr<TextRenderer> text_;
+};
+
+}  // namespace
+
+std::unique_ptr<Media> make_media() { return std::make_unique<SdlMedia>(); }
+
+}  // namespace skarvel

@@ -1,0 +1,315 @@
+// Picture decoders. Every format's header is read here first and its size
+// checked against the limits, because the libraries allocate whatever a header
+// claims: a 2 KB file can otherwise ask for gigabytes.
+//
+// JPEG goes through TurboJPEG, which reports damaged data (SDL_image would
+// quietly show grey or garbled pixels); BMP, ICO, PNG and GIF through
+// SDL_image and SDL, reading from memory.
+//
+// Pixels come out as 0xAARRGGBB. Transparency in the file (PNG and 32-bit icon
+// alpha, the GIF transparent colour, an icon's mask) is kept as alpha, and the
+// painter blends it over what lies below; every other pixel is opaque.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <turbojpeg.h>
+
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/error.h"
+#include "toolkit/media.h"
+#include "toolkit/sdl/media_internal.h"
+
+namespace skarvel::media_detail {
+namespace {
+
+// --- Messages: short, and each names the file as it was passed. ---
+
+[[noreturn]] void damaged(const std::string& name, const std::string& why) {
+    throw PictureError("Damaged picture in file " + name + " (" + why + ")");
+}
+
+[[noreturn]] void too_large(const std::string& name, std::int64_t w, std::int64_t h) {
+    throw PictureError("Picture in file " + name + " is too large (" + std::to_string(w) + " x " +
+                       std::to_string(h) + " pixels)");
+}
+
+void check_size(const std::string& name, std::int64_t w, std::int64_t h) {
+    if (w <= 0 || h <= 0) damaged(name, "its header gives no picture size");
+    if (w > max_picture_side || h > max_picture_side || w * h > max_picture_pixels) too_large(name, w, h);
+}
+
+// The file must start with `magic` to be a picture of `format` at all.
+void check_magic(std::string_view bytes, std::string_view magic, const char* format, const std::string& name) {
+    if (bytes.empty()) throw PictureError("File " + name + " is empty");
+    if (bytes.substr(0, magic.size()) != magic)
+        throw PictureError("File " + name + " is not a " + format + " picture");
+}
+
+// --- Reading little- and big-endian numbers out of a header. ---
+
+std::uint32_t byte_at(std::string_view b, std::size_t at) { return static_cast<unsigned char>(b[at]); }
+std::uint32_t le16(std::string_view b, std::size_t at) { return byte_at(b, at) | byte_at(b, at + 1) << 8; }
+std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
+std::uint32_t be32(std::string_view b, std::size_t at) {
+    return byte_at(b, at) << 24 | byte_at(b, at + 1) << 16 | byte_at(b, at + 2) << 8 | byte_at(b, at + 3);
+}
+void put_le32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+std::string le32_bytes(std::uint32_t v) {
+    std::string s(4, '\0');
+    put_le32(s, 0, v);
+    return s;
+}
+
+// --- JPEG ---
+
+struct TjCloser {
+    void operator()(void* h) const { tjDestroy(h); }
+};
+using TjHandle = std::unique_ptr<void, TjCloser>;
+
+// TurboJPEG fills the alpha byte of the X/A formats with 0xff; which byte
+// order matches our 0xAARRGGBB words depends on the machine.
+constexpr int native_argb = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
+
+// CMYK and YCCK files (from print workflows) decode to CMYK only. Nearly all
+// of them come from Adobe software, which stores the inks inverted.
+void cmyk_to_pixmap(const std::vector<unsigned char>& cmyk, Pixmap& out) {
+    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+        const unsigned c = cmyk[4 * i], m = cmyk[4 * i + 1], y = cmyk[4 * i + 2], k = cmyk[4 * i + 3];
+        const std::uint32_t r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
+        out.pixels[i] = 0xff000000u | r << 16 | g << 8 | b;
+    }
+}
+
+}  // namespace
+
+Pixmap decode_jpeg(std::string_view bytes, const std::string& name) {
+    check_magic(bytes, "\xff\xd8\xff", "JPEG", name);
+    TjHandle tj(tjInitDecompress());
+    if (!tj) throw PictureError("Cannot decode the picture in file " + name + " (" + tjGetErrorStr2(nullptr) + ")");
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto size = static_cast<unsigned long>(bytes.size());
+
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
+        damaged(name, tjGetErrorStr2(tj.get()));
+    check_size(name, width, height);
+
+    // A warning (data ending early, a corrupt segment) means some pixels are
+    // made up: show the error rather than a half-grey picture.
+    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+    Pixmap out(width, height);
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+        std::vector<unsigned char> cmyk(out.pixels.size() * 4);
+        if (tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height, TJPF_CMYK, flags) != 0)
+            damaged(name, tjGetErrorStr2(tj.get()));
+        cmyk_to_pixmap(cmyk, out);
+    } else {
+        if (tjDecompress2(tj.get(), data, size, reinterpret_cast<unsigned char*>(out.pixels.data()), width,
+                          width * 4, height, native_argb, flags) != 0)
+            damaged(name, tjGetErrorStr2(tj.get()));
+    }
+    return out;
+}
+
+namespace {
+
+// --- Through SDL_image ---
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+Pixmap from_surface(SDL_Surface* decoded, const std::string& name) {
+    // Converting turns a GIF's transparent colour into alpha 0 and gives
+    // pictures without alpha an opaque alpha byte.
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) damaged(name, SDL_GetError());
+    check_size(name, argb->w, argb->h);
+    Pixmap out(argb->w, argb->h);
+    if (SDL_MUSTLOCK(argb.get())) SDL_LockSurface(argb.get());
+    for (int y = 0; y < argb->h; ++y)
+        std::memcpy(&out.pixels[std::size_t(y) * argb->w],
+                    static_cast<const char*>(argb->pixels) + std::size_t(y) * argb->pitch,
+                    std::size_t(argb->w) * 4);
+    if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
+    return out;
+}
+
+SurfacePtr load_surface(SDL_Surface* (*loader)(SDL_RWops*), std::string_view bytes, const std::string& name) {
+    if (bytes.size() > INT_MAX) throw PictureError("File " + name + " is too large to be a picture");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) damaged(name, SDL_GetError());
+    SDL_ClearError();
+    SurfacePtr surface(loader(rw));
+    SDL_RWclose(rw);
+    if (!surface) {
+        const char* why = SDL_GetError();
+        damaged(name, why && *why ? why : "cannot be decoded");
+    }
+    return surface;
+}
+
+Pixmap decode_with(SDL_Surface* (*loader)(SDL_RWops*), std::string_view bytes, const std::string& name) {
+    SurfacePtr surface = load_surface(loader, bytes, name);
+    return from_surface(surface.get(), name);
+}
+
+SDL_Surface* load_bmp(SDL_RWops* rw) { return SDL_LoadBMP_RW(rw, 0); }
+
+constexpr std::string_view png_magic{"\x89PNG\r\n\x1a\n", 8};
+
+// Icon directory entries: 16 bytes each after the 6-byte header.
+struct IconEntry {
+    int area = 0;
+    int bits = 0;
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0;
+};
+
+// An icon's picture is a bitmap without its file header, twice as high as the
+// picture because the transparency mask follows the colours. SDL's bitmap
+// reader handles every bit depth and palette once we put a file header in
+// front and halve the height; the mask is applied afterwards.
+Pixmap decode_icon_bitmap(std::string_view dib, const std::string& name) {
+    if (dib.size() < 40) damaged(name, "icon data ends early");
+    const std::uint32_t header_size = le32(dib, 0);
+    if (header_size < 40 || header_size > dib.size()) damaged(name, "unknown icon bitmap header");
+    const auto width = static_cast<std::int32_t>(le32(dib, 4));
+    const auto double_height = static_cast<std::int32_t>(le32(dib, 8));
+    const std::uint32_t bits = le16(dib, 14);
+    const std::uint32_t compression = le32(dib, 16);
+    const std::uint32_t colors_used = le32(dib, 32);
+    if (double_height < 0) damaged(name, "icon bitmap upside down");
+    const std::int32_t height = double_height / 2;
+    check_size(name, width, height);
+
+    std::uint64_t palette = bits <= 8 ? (colors_used ? colors_used : 1u << bits) : colors_used;
+    if (bits <= 8 && palette > 256) damaged(name, "icon palette too large");
+    const std::uint64_t masks = (compression == 3 /* bit fields */ && header_size == 40) ? 12 : 0;
+    const std::uint64_t pixels_at = header_size + masks + palette * 4;
+    if (pixels_at > dib.size()) damaged(name, "icon data ends early");
+
+    std::string file = "BM" + le32_bytes(std::uint32_t(14 + dib.size())) + le32_bytes(0) +
+                       le32_bytes(std::uint32_t(14 + pixels_at));
+    file.append(dib);
+    put_le32(file, 14 + 8, std::uint32_t(height));
+    Pixmap out = decode_with(load_bmp, file, name);
+
+    // With 32 bits the alpha byte says it all, unless an old-style icon left
+    // it zero everywhere (SDL then made every pixel opaque).
+    bool has_alpha = false;
+    if (bits == 32)
+        for (std::uint32_t p : out.pixels) has_alpha = has_alpha || (p >> 24) != 0xff;
+    const std::uint64_t color_row = (std::uint64_t(width) * bits + 31) / 32 * 4;
+    const std::uint64_t mask_row = (std::uint64_t(width) + 31) / 32 * 4;
+    const std::uint64_t mask_at = pixels_at + color_row * height;
+    // An icon without its mask (a few writers leave it out) stays opaque.
+    if (has_alpha || mask_at + mask_row * height > dib.size()) return out;
+    for (int row = 0; row < height; ++row) {
+        const std::size_t line = mask_at + row * mask_row;
+        const int y = height - 1 - row;  // rows are stored bottom-up
+        for (int x = 0; x < width; ++x)
+            if (byte_at(dib, line + x / 8) & (0x80u >> (x % 8))) out.at(x, y) &= 0x00ffffffu;
+    }
+    return out;
+}
+
+}  // namespace
+
+Pixmap decode_png(std::string_view bytes, const std::string& name) {
+    check_magic(bytes, png_magic, "PNG", name);
+    if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") damaged(name, "no PNG header");
+    check_size(name, be32(bytes, 16), be32(bytes, 20));
+    return decode_with(IMG_LoadPNG_RW, bytes, name);
+}
+
+Pixmap decode_gif(std::string_view bytes, const std::string& name) {
+    check_magic(bytes, "GIF", "GIF", name);
+    if (bytes.substr(3, 3) != "87a" && bytes.substr(3, 3) != "89a")
+        throw PictureError("File " + name + " is not a GIF picture");
+    if (bytes.size() < 13) damaged(name, "GIF header ends early");
+    const std::int64_t screen_w = le16(bytes, 6), screen_h = le16(bytes, 8);
+    if (screen_w > max_picture_side || screen_h > max_picture_side || screen_w * screen_h > max_picture_pixels)
+        too_large(name, screen_w, screen_h);
+
+    // The decoder allocates the size of the first image, which may differ
+    // from the screen's: walk the blocks to its descriptor.
+    const unsigned flags = byte_at(bytes, 10);
+    std::size_t at = 13 + ((flags & 0x80) ? 3u * (2u << (flags & 7)) : 0u);
+    for (;;) {
+        if (at >= bytes.size() || bytes[at] == ';') damaged(name, "no image in the file");
+        if (bytes[at] == ',') {
+            if (at + 10 > bytes.size()) damaged(name, "GIF image header ends early");
+            check_size(name, le16(bytes, at + 5), le16(bytes, at + 7));
+            break;
+        }
+        if (bytes[at] == '!') {
+            at += 2;  // introducer and label, then data blocks up to an empty one
+            while (at < bytes.size()) {
+                const std::size_t length = byte_at(bytes, at);
+                at += 1 + length;
+                if (length == 0) break;
+            }
+            continue;
+        }
+        ++at;  // stray byte: the decoder skips these as well
+    }
+    return decode_with(IMG_LoadGIF_RW, bytes, name);
+}
+
+Pixmap decode_bmp(std::string_view bytes, const std::string& name) {
+    check_magic(bytes, "BM", "BMP", name);
+    if (bytes.size() < 26) damaged(name, "bitmap header ends early");
+    const std::uint32_t header_size = le32(bytes, 14);
+    std::int64_t width = 0, height = 0;
+    if (header_size == 12) {  // the oldest (OS/2) header: 16-bit sizes
+        width = le16(bytes, 18);
+        height = le16(bytes, 20);
+    } else if (header_size >= 16) {
+        width = static_cast<std::int32_t>(le32(bytes, 18));
+        height = static_cast<std::int32_t>(le32(bytes, 22));
+        if (height < 0) height = -height;  // stored top-down
+    } else {
+        damaged(name, "unknown bitmap header");
+    }
+    check_size(name, width, height);
+    return decode_with(load_bmp, bytes, name);
+}
+
+Pixmap decode_ico(std::string_view bytes, const std::string& name) {
+    if (bytes.empty()) throw PictureError("File " + name + " is empty");
+    const std::uint32_t kind = bytes.size() >= 6 ? le16(bytes, 2) : 0;
+    if (bytes.size() < 6 || le16(bytes, 0) != 0 || (kind != 1 && kind != 2) || le16(bytes, 4) == 0)
+        throw PictureError("File " + name + " is not an icon");
+    const std::uint32_t count = le16(bytes, 4);
+    if (bytes.size() < 6 + 16 * std::size_t(count)) damaged(name, "icon directory ends early");
+
+    // An icon file holds the same picture at several sizes: show the largest,
+    // and of equal sizes the one with the most colours.
+    IconEntry best;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t e = 6 + 16 * std::size_t(i);
+        const int w = byte_at(bytes, e) ? int(byte_at(bytes, e)) : 256;
+        const int h = byte_at(bytes, e + 1) ? int(byte_at(bytes, e + 1)) : 256;
+        IconEntry entry{w * h, int(le16(bytes, e + 6)), le32(bytes, e + 8), le32(bytes, e + 12)};
+        if (i == 0 || entry.area > best.area || (entry.area == best.area && entry.bits > best.bits)) best = entry;
+    }
+    if (best.offset >= bytes.size()) damaged(name, "icon data ends early");
+    std::string_view image = bytes.substr(best.offset, best.size);
+    // Icons made for large screens store that picture as a PNG.
+    if (image.substr(0, png_magic.size()) == png_magic) return decode_png(image, name);
+    return decode_icon_bitmap(image, name);
+}
+
+}  // namespace skarvel::media_detail
