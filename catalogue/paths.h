@@ -8,7 +8,8 @@
 namespace skarvel {
 
 // The folder of the running executable (from /proc/self/exe), unless a home
-// folder was set (the replay tool sets one to stand for it).
+// folder was set (the replay tool sets one to stand for it). Setting an empty
+// path goes back to the executable's folder.
 std::filesystem::path catalogue_home();
 void set_catalogue_home(const std::filesystem::path& home);
 
