@@ -1,0 +1,11 @@
+#!/bin/sh
+# The sample collection's installer for "Šešėlių miestas 1.02": it only shows
+# readme-patch4.txt beside it and changes nothing.
+readme="$(dirname "$0")/readme-patch4.txt"
+if command -v xdg-open >/dev/null 2>&1; then
+    exec xdg-open "$readme"
+fi
+if command -v notify-send >/dev/null 2>&1; then
+    exec notify-send "Skarvel" "Šešėlių miestas 1.02: tai tik pavyzdys, niekas neįdiegta."
+fi
+cat "$readme"
