@@ -1,0 +1,381 @@
+// The SDL2 backend: windows, presenting pixels, the pointer's shape, events.
+//
+//   SdlBackend()       hints, SDL_Init, the window class (scoped environment)
+//   create_window      roles: main, utility (owned), dialog (modal, centred on owner)
+//   set_visible        hiding and showing keeps the place
+//   present            dirty rectangles into the window surface
+//   set_cursor         system cursors, created once
+//   wait_event         SDL events to ours
+
+#include "toolkit/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "toolkit/error.h"
+#include "toolkit/sdl/backend_x11.h"
+
+namespace skarvel {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw ToolkitError(what + ": " + SDL_GetError()); }
+
+// The window class is read from the environment once, when SDL's video starts.
+// Set it only around SDL_Init so that programs we open later do not inherit it
+// (an SDL game would otherwise group with us on the taskbar).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (std::getenv(name)) return;  // the user's choice wins
+        setenv(name, value.c_str(), 1);
+        set_ = true;
+    }
+    ~ScopedEnv() {
+        if (set_) unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool set_ = false;
+};
+
+struct WindowState {
+    SDL_Window* sdl = nullptr;
+    WindowRole role = WindowRole::main;
+    bool visible = false;
+    std::optional<Point> hidden_at;  // where it was when last hidden
+    // The surface we last drew into; a new one (after a resize) starts blank,
+    // so it gets the whole picture, not just the changed rectangles.
+    SDL_Surface* surface = nullptr;
+    Size surface_size;
+};
+
+bool same_layout_as_pixmap(const SDL_Surface* s) {
+    // 0xAARRGGBB in a 32-bit word; the X server ignores the alpha byte of XRGB.
+    return s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+std::string key_name(const SDL_Keysym& key) {
+    switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "Return";
+    case SDLK_SPACE: return "space";
+    case SDLK_TAB: return "Tab";
+    case SDLK_ESCAPE: return "Escape";
+    default: return SDL_GetKeyName(key.sym);
+    }
+}
+
+bool alive = false;
+
+class SdlBackend final : public Backend {
+public:
+    explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name) {
+        if (alive) throw ToolkitError("an SDL backend is already running");
+        if (options.icon && options.icon->width > 0 && options.icon->height > 0) icon_ = *options.icon;
+
+        // The window surface would otherwise go through OpenGL: slower to start
+        // and several times the memory, for nothing we use.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Closing the last window is the program's decision (close_request), not SDL's.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // A desktop program: let the compositor and the screensaver do their work.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_APP_NAME, app_name_.c_str());
+        {
+            ScopedEnv x11_class("SDL_VIDEO_X11_WMCLASS", app_name_);
+            ScopedEnv wayland_class("SDL_VIDEO_WAYLAND_WMCLASS", app_name_);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot open the display");
+        }
+        alive = true;
+        // No text entry anywhere: keeps input methods from popping up.
+        SDL_StopTextInput();
+    }
+
+    ~SdlBackend() override {
+        for (auto& [id, w] : windows_) SDL_DestroyWindow(w.sdl);
+        windows_.clear();
+        for (auto& c : cursors_)
+            if (c) SDL_FreeCursor(c);
+        media_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+        alive = false;
+    }
+
+    Media& media() override {
+        if (!media_) media_ = make_media();
+        return *media_;
+    }
+
+    WindowId create_window(const WindowSpec& spec) override {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (spec.role == WindowRole::utility) flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
+        SDL_Window* owner = spec.owner != no_window ? state(spec.owner).sdl : nullptr;
+
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (spec.position) {
+            x = spec.position->x;
+            y = spec.position->y;
+        } else if (spec.role == WindowRole::dialog && owner) {
+            Point p = centred_over(owner, spec.client_size);
+            x = p.x;
+            y = p.y;
+        }
+        SDL_Window* w = SDL_CreateWindow(spec.title.c_str(), x, y, std::max(1, spec.client_size.width),
+                                         std::max(1, spec.client_size.height), flags);
+        if (!w) fail("cannot create the window \"" + spec.title + "\"");
+
+        if (icon_) {
+            SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                icon_->pixels.data(), icon_->width, icon_->height, 32, icon_->width * 4, SDL_PIXELFORMAT_ARGB8888);
+            if (icon) {
+                SDL_SetWindowIcon(w, icon);
+                SDL_FreeSurface(icon);
+            }
+        }
+        x11::set_legacy_title(w, spec.title);
+        x11::set_icon_name(w, app_name_);
+        if (owner) {
+            if (spec.role == WindowRole::dialog)
+                SDL_SetWindowModalFor(w, owner);
+            else
+                x11::set_transient_for(w, owner);
+        }
+
+        WindowId id = SDL_GetWindowID(w);
+        WindowState& state = windows_[id];
+        state.sdl = w;
+        state.role = spec.role;
+        return id;
+    }
+
+    void destroy_window(WindowId window) override {
+        auto it = windows_.find(window);
+        if (it == windows_.end()) return;
+        SDL_DestroyWindow(it->second.sdl);
+        windows_.erase(it);
+    }
+
+    void set_visible(WindowId window, bool visible) override {
+        WindowState& w = state(window);
+        if (visible == w.visible) return;
+        if (!visible) {
+            w.hidden_at = position(window);
+            SDL_HideWindow(w.sdl);
+            w.visible = false;
+            return;
+        }
+        if (w.role == WindowRole::utility) x11::prepare_map(w.sdl, x11::Kind::utility);
+        if (w.role == WindowRole::dialog) x11::prepare_map(w.sdl, x11::Kind::dialog);
+        SDL_ShowWindow(w.sdl);
+        w.visible = true;
+        // A window manager may place a re-mapped window anew; put it back.
+        if (w.hidden_at) {
+            SDL_PumpEvents();
+            if (position(window) != *w.hidden_at) SDL_SetWindowPosition(w.sdl, w.hidden_at->x, w.hidden_at->y);
+        }
+    }
+
+    void set_title(WindowId window, const std::string& utf8) override {
+        SDL_Window* w = state(window).sdl;
+        SDL_SetWindowTitle(w, utf8.c_str());
+        x11::set_legacy_title(w, utf8);
+    }
+
+    void set_client_size(WindowId window, Size size) override {
+        SDL_SetWindowSize(state(window).sdl, std::max(1, size.width), std::max(1, size.height));
+    }
+
+    Point position(WindowId window) override {
+        Point p;
+        SDL_GetWindowPosition(state(window).sdl, &p.x, &p.y);
+        return p;
+    }
+
+    void set_position(WindowId window, Point position) override {
+        WindowState& w = state(window);
+        SDL_SetWindowPosition(w.sdl, position.x, position.y);
+        if (!w.visible) w.hidden_at = position;
+    }
+
+    void raise(WindowId window) override { SDL_RaiseWindow(state(window).sdl); }
+
+    Size screen_size() override {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(0, &r) != 0) return {};
+        return {r.w, r.h};
+    }
+
+    void present(WindowId window, const Pixmap& surface, const std::vector<Rect>& dirty) override {
+        if (dirty.empty()) return;
+        WindowState& w = state(window);
+        SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
+        if (!target) return;  // nothing to draw on now; the next expose brings us back
+
+        Rect bounds = surface.bounds().intersect({0, 0, target->w, target->h});
+        std::vector<SDL_Rect> rects;
+        if (target != w.surface || Size{target->w, target->h} != w.surface_size) {
+            w.surface = target;
+            w.surface_size = {target->w, target->h};
+            if (!bounds.empty()) rects.push_back({bounds.x, bounds.y, bounds.width, bounds.height});
+        } else {
+            for (const Rect& d : dirty) {
+                Rect r = d.intersect(bounds);
+                if (!r.empty()) rects.push_back({r.x, r.y, r.width, r.height});
+            }
+        }
+        if (rects.empty()) return;
+
+        copy(surface, target, rects);
+        SDL_UpdateWindowSurfaceRects(w.sdl, rects.data(), int(rects.size()));
+    }
+
+    void set_cursor(CursorShape shape) override {
+        if (shape == cursor_) return;
+        cursor_ = shape;
+        int i = shape == CursorShape::hand ? 1 : 0;
+        if (!cursor_tried_[i]) {
+            cursor_tried_[i] = true;
+            // NULL under the dummy and offscreen drivers: then there is no pointer to shape.
+            cursors_[i] = SDL_CreateSystemCursor(i == 1 ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+        }
+        if (cursors_[i]) SDL_SetCursor(cursors_[i]);
+    }
+
+    bool wait_event(Event& event, int timeout_ms) override {
+        const Uint64 deadline = SDL_GetTicks64() + Uint64(std::max(timeout_ms, 0));
+        for (;;) {
+            SDL_Event e;
+            int got;
+            if (timeout_ms < 0) {
+                got = SDL_WaitEvent(&e);
+            } else {
+                Uint64 now = SDL_GetTicks64();
+                got = SDL_WaitEventTimeout(&e, now >= deadline ? 0 : int(deadline - now));
+            }
+            if (!got) return false;
+            if (translate(e, event)) return true;
+        }
+    }
+
+private:
+    WindowState& state(WindowId window) {
+        auto it = windows_.find(window);
+        if (it == windows_.end()) throw ToolkitError("no such window: " + std::to_string(window));
+        return it->second;
+    }
+
+    WindowState* known(Uint32 sdl_id) {
+        auto it = windows_.find(sdl_id);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    Point centred_over(SDL_Window* owner, Size size) {
+        int ox, oy, ow, oh;
+        SDL_GetWindowPosition(owner, &ox, &oy);
+        SDL_GetWindowSize(owner, &ow, &oh);
+        Point p{ox + (ow - size.width) / 2, oy + (oh - size.height) / 2};
+        // Keep the dialog on the owner's screen even when the owner hangs over its edge.
+        SDL_Rect screen;
+        int display = SDL_GetWindowDisplayIndex(owner);
+        if (display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0) {
+            p.x = std::clamp(p.x, screen.x, std::max(screen.x, screen.x + screen.w - size.width));
+            p.y = std::clamp(p.y, screen.y, std::max(screen.y, screen.y + screen.h - size.height));
+        }
+        return p;
+    }
+
+    static void copy(const Pixmap& from, SDL_Surface* to, const std::vector<SDL_Rect>& rects) {
+        if (same_layout_as_pixmap(to)) {
+            if (SDL_MUSTLOCK(to) && SDL_LockSurface(to) != 0) return;
+            for (const SDL_Rect& r : rects) {
+                for (int y = r.y; y < r.y + r.h; ++y) {
+                    auto* row = static_cast<Uint8*>(to->pixels) + std::size_t(y) * to->pitch + std::size_t(r.x) * 4;
+                    std::memcpy(row, &from.pixels[std::size_t(y) * from.width + r.x], std::size_t(r.w) * 4);
+                }
+            }
+            if (SDL_MUSTLOCK(to)) SDL_UnlockSurface(to);
+            return;
+        }
+        // Any other screen format (16-bit, paletted): let SDL convert.
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(from.pixels.data()),
+                                                              from.width, from.height, 32, from.width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        if (!src) return;
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        for (SDL_Rect r : rects) {
+            SDL_Rect d = r;
+            SDL_BlitSurface(src, &r, to, &d);
+        }
+        SDL_FreeSurface(src);
+    }
+
+    bool translate(const SDL_Event& e, Event& out) {
+        out = Event{};
+        switch (e.type) {
+        case SDL_QUIT:  // logout, SIGTERM, Ctrl+C in the terminal
+            out.type = EventType::quit;
+            return true;
+        case SDL_MOUSEMOTION:
+            if (!known(e.motion.windowID)) return false;
+            out = {EventType::pointer_move, e.motion.windowID, e.motion.x, e.motion.y, {}};
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !known(e.button.windowID)) return false;
+            out = {e.type == SDL_MOUSEBUTTONDOWN ? EventType::button_down : EventType::button_up, e.button.windowID,
+                   e.button.x, e.button.y, {}};
+            return true;
+        case SDL_KEYDOWN:
+            // A held key would press the focused button again and again,
+            // opening the same installer many times.
+            if (e.key.repeat || !known(e.key.windowID)) return false;
+            out.type = EventType::key_down;
+            out.window = e.key.windowID;
+            out.key = key_name(e.key.keysym);
+            return true;
+        case SDL_WINDOWEVENT: {
+            WindowState* w = known(e.window.windowID);
+            if (!w) return false;
+            out.window = e.window.windowID;
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: out.type = EventType::close_request; return true;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                w->surface = nullptr;  // SDL makes a new, blank one
+                out.type = EventType::expose;
+                return true;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESTORED: out.type = EventType::expose; return true;
+            default: return false;
+            }
+        }
+        default: return false;
+        }
+    }
+
+    std::string app_name_;
+    std::optional<Pixmap> icon_;
+    std::map<WindowId, WindowState> windows_;
+    std::unique_ptr<Media> media_;
+    SDL_Cursor* cursors_[2] = {};
+    bool cursor_tried_[2] = {};
+    CursorShape cursor_ = CursorShape::arrow;  // SDL starts with the arrow
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend(const SdlBackendOptions& options) {
+    return std::make_unique<SdlBackend>(options);
+}
+
+}  // namespace skarvel

@@ -1,0 +1,28 @@
+// What SDL 2 does not tell an X11 window manager about our windows. Every call
+// does nothing when the window is not on an X11 display (Wayland, the dummy
+// and offscreen drivers).
+#pragma once
+
+#include <string>
+
+#include <SDL.h>
+
+namespace skarvel::x11 {
+
+// WM_NAME as the window manager can decode it: SDL writes UTF-8 bytes into a
+// Latin-1 property, so "Kūrėjas" came out garbled in older window managers.
+void set_legacy_title(SDL_Window* window, const std::string& utf8);
+
+// The label of the window's taskbar button and icon.
+void set_icon_name(SDL_Window* window, const std::string& utf8);
+
+// Keeps `window` above `owner`, minimised with it and out of the window list.
+void set_transient_for(SDL_Window* window, SDL_Window* owner);
+
+// The window type and states a window manager reads when the window is
+// mapped; it drops the states on unmapping, so call this before every show.
+// utility: skips the taskbar and pager; dialog: a modal dialog.
+enum class Kind { utility, dialog };
+void prepare_map(SDL_Window* window, Kind kind);
+
+}  // namespace skarvel::x11
