@@ -193,9 +193,11 @@ TEST_F(Decode, DamagedPngAndBmpAreReported) {
                   .rfind("Damaged picture in file cut.png (", 0),
               0u);
     const std::string bmp = fixture("colors.bmp");
-    EXPECT_EQ(error_of([&] { decode(PictureFormat::bmp, bmp.substr(0, 20), "cut.bmp"); })
-                  .rfind("Damaged picture in file cut.bmp (", 0),
-              0u);
+    for (std::size_t cut : {20, 64})  // in the header, in the pixels
+        EXPECT_EQ(error_of([&] { decode(PictureFormat::bmp, bmp.substr(0, cut), "cut.bmp"); })
+                      .rfind("Damaged picture in file cut.bmp (", 0),
+                  0u)
+            << cut;
 }
 
 TEST_F(Decode, EmptyOrOtherFormatIsRefused) {

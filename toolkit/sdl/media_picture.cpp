@@ -9,6 +9,10 @@
 // Pixels come out as 0xAARRGGBB. Transparency in the file (PNG and 32-bit icon
 // alpha, the GIF transparent colour, an icon's mask) is kept as alpha, and the
 // painter blends it over what lies below; every other pixel is opaque.
+//
+// In this file: the messages and size check, header reading, decode_jpeg,
+// the SDL_image glue, the icon bitmap (mask) reader, then decode_png,
+// decode_gif, decode_bmp and decode_ico with their header checks.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <turbojpeg.h>
@@ -41,7 +45,7 @@ namespace {
 }
 
 void check_size(const std::string& name, std::int64_t w, std::int64_t h) {
-    if (w <= 0 || h <= 0) damaged(name, "its header gives no picture size");
+    if (w <= 0 || h <= 0) damaged(name, "its header is incomplete or gives no size");
     if (w > max_picture_side || h > max_picture_side || w * h > max_picture_pixels) too_large(name, w, h);
 }
 

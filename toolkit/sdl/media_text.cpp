@@ -5,6 +5,10 @@
 // size at its 72 dpi; a positive height is the cell height (ascent plus
 // descent) and is turned into the em height that gives that cell. A line is
 // the cell high: the old labels put lines that far apart.
+//
+// In this file: choose_face (family, weight and pitch to a font file),
+// code_points (UTF-8 decoding), the glyph cache and blending, and
+// SdlTextRenderer (metrics, widths, drawing, underline, sizes, open fonts).
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
