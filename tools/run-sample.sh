@@ -19,6 +19,7 @@ echo "No display found (DISPLAY is not set): running Skarvel on a virtual displa
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
   ./skarvel & pid=$!
   sleep 3
-  xwd -root -silent | convert xwd:- png:"$0"
+  win=$(xdotool search --sync --onlyvisible --class SKARVEL | head -n 1)
+  if [ -n "$win" ]; then import -window "$win" "$0"; else import -window root "$0"; fi
   kill $pid; wait $pid 2>/dev/null || true' "$shot"
 echo "Screenshot of the window: $shot"
