@@ -40,7 +40,14 @@ int main() {
     skarvel::Application app(*backend);
     try {
         skarvel::create_program_windows(app);
+#ifdef SKARVEL_EXIT_AFTER_FIRST_FRAME
+        // The start-up benchmark's build: what run() does before its first
+        // wait for an event, and out.
+        app.main_form()->show();
+        app.paint_pending();
+#else
         app.run();
+#endif
     } catch (const std::exception& error) {
         app.show_exception(error);
     }

@@ -1,47 +1,57 @@
-// One catalogue lookup on a 1,000-line file, with the parsed-file cache and
-// without it. A click on an entry makes thirteen such lookups.
+// One catalogue lookup with the parsed-file cache and without it, in category
+// files of 10, 1,000 and 100,000 lines. A click on an entry makes thirteen
+// such lookups.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "catalogue/profile.h"
 
 namespace {
 
-// A category file of eight entries padded with comment lines to 1,000 lines;
-// the key asked for is the last of the last entry, so every lookup passes
-// the whole file.
+const char* const entry_keys[] = {"pavadinimas", "kurejas",  "leidejas", "dydis",         "rusis",
+                                  "reikalavimai", "aprasymas", "tipas",   "pic_small",     "install",
+                                  "pic_big",      "kurejo_linkas", "leidejo_linkas"};
+constexpr int keys_per_entry = int(std::size(entry_keys));
+
+// A category file of `line_count` lines. From 112 lines up it holds eight
+// entries padded with comment lines; below that, one entry with as many of
+// its keys as fit, the last kept. The key asked for ("leidejo_linkas" of
+// "file8") is the last of the last entry, so every lookup passes the whole file.
 class CatalogueFile {
 public:
-    CatalogueFile() {
+    explicit CatalogueFile(int line_count) {
         std::string dir = (std::filesystem::temp_directory_path() / "skarvel-bench-XXXXXX").string();
         if (!::mkdtemp(dir.data())) std::abort();
         dir_ = dir;
         path_ = dir_ / "zaidimai.ini";
-        const char* keys[] = {"pavadinimas", "kurejas",  "leidejas", "dydis",         "rusis",
-                              "reikalavimai", "aprasymas", "tipas",   "pic_small",     "install",
-                              "pic_big",      "kurejo_linkas", "leidejo_linkas"};
         std::ofstream out(path_, std::ios::binary);
         int lines = 0;
-        for (int entry = 1; entry <= 8; ++entry) {
+        const int entries = line_count >= 8 * (keys_per_entry + 1) ? 8 : 1;
+        const int filler = (line_count - entries * (keys_per_entry + 1)) / entries;
+        for (int entry = 9 - entries; entry <= 8; ++entry) {
             out << "[file" << entry << "]\r\n";
             ++lines;
-            for (int filler = 0; filler < 110; ++filler, ++lines) {
-                out << "; notes on entry " << entry << ", line " << filler << "\r\n";
+            for (int f = 0; f < filler; ++f, ++lines) {
+                out << "; notes on entry " << entry << ", line " << f << "\r\n";
             }
-            for (const char* key : keys) {
-                out << key << " = value of " << key << " for entry " << entry << "\r\n";
+            const int first_key = entries == 1 ? std::max(0, keys_per_entry - (line_count - 1)) : 0;
+            for (int k = first_key; k < keys_per_entry; ++k) {
+                out << entry_keys[k] << " = value of " << entry_keys[k] << " for entry " << entry << "\r\n";
                 ++lines;
             }
         }
-        for (; lines < 1000; ++lines) out << "; end\r\n";
+        for (; lines < line_count; ++lines) out << "; end\r\n";
         out.close();
         // Older than the cache's settling time, as a catalogue on a disc is.
         const std::time_t an_hour_ago = std::time(nullptr) - 3600;
@@ -59,13 +69,16 @@ private:
     std::filesystem::path path_;
 };
 
-const CatalogueFile& catalogue() {
-    static const CatalogueFile file;
-    return file;
+const CatalogueFile& catalogue(int line_count) {
+    static std::map<int, std::unique_ptr<CatalogueFile>> files;
+    auto& file = files[line_count];
+    if (!file) file = std::make_unique<CatalogueFile>(line_count);
+    return *file;
 }
 
 void lookup_loop(benchmark::State& state, bool cached) {
-    const auto& file = catalogue().path();
+    const int line_count = int(state.range(0));
+    const auto& file = catalogue(line_count).path();
     skarvel::set_profile_cache_enabled(cached);
     skarvel::clear_profile_cache();
     if (skarvel::read_profile_string(file, "file8", "leidejo_linkas", 80).count == 0) {
@@ -76,12 +89,14 @@ void lookup_loop(benchmark::State& state, bool cached) {
         benchmark::DoNotOptimize(skarvel::read_profile_string(file, "file8", "leidejo_linkas", 80));
     }
     skarvel::set_profile_cache_enabled(true);
+    state.counters["lines"] = line_count;
+    state.counters["file_bytes"] = double(std::filesystem::file_size(file));
 }
 
 void BM_LookupCached(benchmark::State& state) { lookup_loop(state, true); }
 void BM_LookupUncached(benchmark::State& state) { lookup_loop(state, false); }
 
-BENCHMARK(BM_LookupCached);
-BENCHMARK(BM_LookupUncached);
+BENCHMARK(BM_LookupCached)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_LookupUncached)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000);
 
 }  // namespace

@@ -1,0 +1,82 @@
+// Picture decoding, from a screenshot's size to a camera's, to show how the
+// cost grows with the pixels: ns_per_px should stay about level.
+//
+// The pictures are made here with TurboJPEG (quality 85, 4:2:0, as most
+// screenshots on a collection are stored): smooth shading with hard edges
+// and some fine texture, so that neither flat colour nor noise dominates.
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolkit/media.h"
+
+namespace {
+
+std::string make_jpeg(int width, int height) {
+    std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &rgb[(std::size_t(y) * width + x) * 3];
+            const int block = ((x / 64) ^ (y / 48)) & 1;  // hard edges, like windows and text boxes
+            const unsigned hash = (unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u);
+            const int grain = int(hash >> 28);  // 0..15
+            p[0] = static_cast<unsigned char>((x * 255 / width + grain) & 0xff);
+            p[1] = static_cast<unsigned char>((y * 255 / height) / (block ? 2 : 1));
+            p[2] = static_cast<unsigned char>(block ? 200 - grain : 40 + grain);
+        }
+    }
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int status = tjCompress2(tj, rgb.data(), width, width * 3, height, TJPF_RGB, &out, &size, TJSAMP_420, 85, 0);
+    std::string bytes = status == 0 ? std::string(reinterpret_cast<const char*>(out), size) : std::string();
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
+}
+
+const std::string& jpeg_of(int width, int height) {
+    static std::map<std::pair<int, int>, std::string> made;
+    auto it = made.find({width, height});
+    if (it == made.end()) it = made.emplace(std::make_pair(width, height), make_jpeg(width, height)).first;
+    return it->second;
+}
+
+skarvel::Media& media() {
+    static std::unique_ptr<skarvel::Media> instance = skarvel::make_media();
+    return *instance;
+}
+
+void BM_DecodeJpeg(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const std::string& bytes = jpeg_of(width, height);
+    if (bytes.empty()) {
+        state.SkipWithError("the test picture could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        skarvel::Pixmap picture = media().decode_picture(skarvel::PictureFormat::jpeg, bytes, "bench.jpg");
+        benchmark::DoNotOptimize(picture.pixels.data());
+    }
+    using C = benchmark::Counter;
+    const double pixels = double(width) * height;
+    state.counters["px"] = pixels;
+    state.counters["jpeg_bytes"] = double(bytes.size());
+    // Seconds of CPU per pixel; shown with its prefix (n = nanoseconds).
+    state.counters["s_per_px"] = C(pixels, C::kIsIterationInvariantRate | C::kInvert);
+}
+BENCHMARK(BM_DecodeJpeg)
+    ->ArgNames({"w", "h"})
+    ->Args({220, 165})
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Args({4000, 3000})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
