@@ -1,0 +1,74 @@
+#!/bin/sh
+# `skarvel-tool new`: the collection it lays out carries the program, is read
+# by the program as meant (one example entry per category, the other slots
+# hidden), passes the check, and starts from autorun.sh's folder. Also the
+# refusals and usage errors of both new and check.
+# usage: new_cases.sh SKARVEL_TOOL SKARVEL
+set -u
+tool="$1"; program="$2"
+export LC_ALL=C
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { printf "FAIL: %s\n" "$*"; exit 1; }
+
+c="$work/nowa/kolekcija"
+"$tool" new "$c" > "$work/new.out" || fail "new exited $?"
+
+# The program, the catalogue, the buttons and autorun.sh.
+[ -x "$c/skarvel" ] || fail "no executable program"
+cmp -s "$program" "$c/skarvel" || fail "the program is not a copy of $program"
+for f in data.ini zaidimai.ini shareware.ini patch.ini software.ini video.ini; do
+    [ -f "$c/data/$f" ] || fail "no data/$f"
+    # Windows-1257 with CRLF: every line ends in CR LF, no byte is UTF-8's.
+    [ "$(grep -c "$(printf '\r')\$" "$c/data/$f")" = "$(wc -l < "$c/data/$f")" ] || fail "data/$f: not CRLF"
+done
+grep -q "$(printf 'Pavyzdinis \376aidimas')" "$c/data/zaidimai.ini" || fail "zaidimai.ini: not Windows-1257"
+for b in zaidimai papildymai programos vaizdas demo demo_red shareware shareware_red patch patch_red \
+         software software_red video video_red; do
+    [ -s "$c/buttons/$b.jpg" ] || fail "no buttons/$b.jpg"
+done
+[ -x "$c/autorun.sh" ] || fail "autorun.sh is not executable"
+head -1 "$c/autorun.sh" | grep -qx '#!/bin/sh' || fail "autorun.sh: no #!/bin/sh"
+
+# autorun.sh starts the program from its own folder, wherever it is called from.
+mv "$c/skarvel" "$work/real-skarvel"
+printf '#!/bin/sh\npwd > "%s/started-in"\n' "$work" > "$c/skarvel"
+chmod +x "$c/skarvel"
+(cd / && sh "$c/autorun.sh") || fail "autorun.sh failed"
+[ "$(cat "$work/started-in")" = "$(cd "$c" && pwd)" ] || fail "autorun.sh started the program in $(cat "$work/started-in")"
+mv "$work/real-skarvel" "$c/skarvel"
+
+# The check finds nothing.
+out=$("$tool" check "$c"); rc=$?
+[ "$rc" = 0 ] || { printf '%s\n' "$out"; fail "check of a new collection exited $rc"; }
+
+# The program reads it as meant: the example in slot 1, slots 2 to 8 hidden, in every category.
+printf 'dump\nclick drivers\ndump\nclick game1\ndump\n' > "$work/look.script"
+(cd "$c" && "$tool" replay --home . "$work/look.script") > "$work/look.out" 2>&1 || { cat "$work/look.out"; fail "replay"; }
+grep -q '^caption: "Mano rinkinys"' "$work/look.out" || fail "caption not from data.ini"
+grep -q '^game1 visible=1 .*text="Pavyzdinis žaidimas"' "$work/look.out" || fail "no example game in slot 1"
+grep -q '^game1 visible=1 .*text="Pavyzdinis vaizdo įrašas"' "$work/look.out" || fail "no example video in slot 1"
+for n in 2 3 4 5 6 7 8; do
+    [ "$(grep -c "^game$n visible=0 " "$work/look.out")" = 3 ] || fail "slot $n not hidden"
+done
+grep -q '^kurejas visible=1 .*text="Jūsų studija"' "$work/look.out" || fail "example entry's details not shown"
+grep -q '^screenshot visible=0 ' "$work/look.out" || fail "screenshot of the example not hidden"
+
+# Refusals: a folder with something in it, a file; nothing is touched.
+"$tool" new "$c" > /dev/null 2>&1; rc=$?
+[ "$rc" = 1 ] || fail "new into a full folder exited $rc"
+: > "$work/file"
+"$tool" new "$work/file" > /dev/null 2>&1; rc=$?
+[ "$rc" = 1 ] || fail "new onto a file exited $rc"
+[ ! -s "$work/file" ] || fail "new wrote into a file"
+mkdir "$work/empty"
+"$tool" new "$work/empty" > /dev/null || fail "new into an empty folder failed"
+
+# Usage errors: exit status 2.
+for args in "new" "new a b" "new -x" "check" "check a b" "check -x" "check $work/missing" "check $work/file"; do
+    # shellcheck disable=SC2086
+    "$tool" $args > /dev/null 2>&1; rc=$?
+    [ "$rc" = 2 ] || fail "skarvel-tool $args exited $rc, expected 2"
+done
+echo ok

@@ -1,0 +1,15 @@
+# skarvel-tool check and new, driven from the shell as a collection's author
+# runs them. Each case of check_cases.sh is a test of its own.
+set(check_cases
+  sample_clean scenario_known missing_files missing_section uncounted_values none_misspelt
+  cut_values pictures buttons targets text lines line_ends)
+foreach(case IN LISTS check_cases)
+  add_test(NAME tools.check.${case}
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check_cases.sh $<TARGET_FILE:skarvel-tool>
+            ${PROJECT_SOURCE_DIR}/sample/collection ${PROJECT_SOURCE_DIR}/tests/data/scenarios/collection ${case})
+  set_tests_properties(tools.check.${case} PROPERTIES LABELS tools TIMEOUT 60)
+endforeach()
+
+add_test(NAME tools.new
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/new_cases.sh $<TARGET_FILE:skarvel-tool> $<TARGET_FILE:skarvel>)
+set_tests_properties(tools.new PROPERTIES LABELS tools TIMEOUT 60)

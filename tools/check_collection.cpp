@@ -1,0 +1,740 @@
+// The collection checker. Index:
+//   names        finding a file as the program does, addresses, how values are quoted
+//   text         what makes a line's bytes neither UTF-8 nor Windows-1257
+//   Checker      the problem list and the files looked at
+//   lines        what the reader ignores or never reaches in a file
+//   values       counted values, "none", cuts, ampersands
+//   pictures     extension, existence, letter case, decoding, size
+//   targets      install targets and links
+//   files        data.ini, the category files and their entries, buttons/
+#include "tools/check_collection.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "browser/definition.h"
+#include "catalogue/lookup.h"
+#include "catalogue/profile.h"
+#include "catalogue/resolve.h"
+#include "catalogue/text.h"
+#include "toolkit/error.h"
+#include "toolkit/media.h"
+#include "toolkit/picture_file.h"
+#include "tools/check_ini.h"
+#include "tools/check_layout.h"
+
+namespace skarvel::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Larger than any line: the whole value, to see how much the program's
+// buffer would cut off.
+constexpr std::size_t kWholeValue = 1 << 16;
+
+// ---- names ---------------------------------------------------------------
+
+std::string with_slashes(std::string_view name) {
+    std::string out(name);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+bool path_exists(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// Where a name written for Windows leads: `path` is empty when nothing is
+// there; `case_only` when the program gets there only by ignoring letter
+// case (with either separator the name as written does not exist).
+struct Located {
+    std::optional<fs::path> path;
+    bool case_only = false;
+};
+
+Located locate(std::string_view name, const fs::path& root) {
+    Located out;
+    try {
+        out.path = resolve_path(name, root);
+    } catch (const fs::filesystem_error&) {
+        return out;
+    }
+    if (!out.path) return out;
+    const std::string spelled = with_slashes(name);
+    const fs::path exact = !spelled.empty() && spelled.front() == '/' ? fs::path(spelled) : root / spelled;
+    out.case_only = !path_exists(exact);
+    return out;
+}
+
+std::string ascii_lower(std::string_view s) { return fold_ascii(s); }
+
+// The program hands these to the desktop as addresses (the same rule as its
+// opener); everything else is a file name.
+bool is_address(std::string_view target) {
+    const std::string lower = ascii_lower(target);
+    for (std::string_view scheme : {"http:", "https:", "ftp:", "mailto:", "file:"})
+        if (lower.starts_with(scheme)) return true;
+    return lower.starts_with("www.");
+}
+
+// A scheme the opener does not know ("steam://…") makes the target a file
+// name that cannot exist; saying so explains the "does not exist".
+bool looks_like_other_scheme(std::string_view target) {
+    const std::size_t colon = target.find(':');
+    if (colon == std::string_view::npos || colon < 2) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = target[i];
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && c >= '0' && c <= '9') ||
+                        (i > 0 && (c == '+' || c == '-' || c == '.'));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool names_a_drive(std::string_view name) {
+    return name.size() >= 2 && name[1] == ':' &&
+           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+// A value as a person reads it: decoded as the window decodes it, control
+// bytes spelled out, in double quotes.
+std::string in_quotes(std::string_view bytes) {
+    std::string out = "\"";
+    for (const char c : decode_for_display(bytes)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// What the error box shows for a toolkit error, full stop rule included.
+std::string error_box(const std::string& message) { return "\"" + error_box_text(message) + "\""; }
+
+std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+// ---- text ----------------------------------------------------------------
+
+bool is_undefined_in_cp1257(unsigned char b) {
+    const std::string one(1, static_cast<char>(b));
+    return cp1257_to_utf8(one) == "\xEF\xBF\xBD";
+}
+
+// Why a line's bytes would show as garbage, or nothing when they are fine.
+// UTF-8 is shown as it is and anything else as Windows-1257, so a line is
+// wrong when it holds a control character, when it is not UTF-8 and uses a
+// byte Windows-1257 leaves undefined, or when it is not UTF-8 and runs four
+// or more upper-half bytes together: Baltic words mix their accented letters
+// with plain ones, but text from another code page (Cyrillic, Greek) does not.
+struct TextVerdict {
+    bool warning = false;
+    std::string why;
+};
+
+std::optional<TextVerdict> text_problem(std::string_view text) {
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && c != '\t') || b == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", b);
+            return TextVerdict{false, std::string("control character ") + hex + " in the text"};
+        }
+    }
+    if (is_valid_utf8(text)) return std::nullopt;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && is_undefined_in_cp1257(b)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", b);
+            return TextVerdict{false, std::string("text is neither UTF-8 nor Windows-1257 (byte ") + hex +
+                                          " has no character in Windows-1257)"};
+        }
+    }
+    int run = 0;
+    for (const char c : text) {
+        run = static_cast<unsigned char>(c) >= 0x80 ? run + 1 : 0;
+        if (run >= 4)
+            return TextVerdict{true, "text is not UTF-8 and does not read as Windows-1257 either (" +
+                                         std::to_string(run) +
+                                         " accented letters in a row): saved in another code page?"};
+    }
+    return std::nullopt;
+}
+
+// ---- Checker -------------------------------------------------------------
+
+struct PictureVerdict {
+    Located where;
+    std::optional<std::string> load_error;  // the loader's message
+    int width = 0, height = 0;
+};
+
+class Checker {
+public:
+    explicit Checker(fs::path root) : root_(std::move(root)) {}
+
+    CheckReport run() {
+        const Located data = locate("data", root_);
+        if (!data.path) {
+            error("data", 0, "missing: the program finds no catalogue (an empty caption and eight empty strips)");
+        } else {
+            data_dir_ = *data.path;
+            if (data.case_only) case_warning(shown(data_dir_), 0, "the catalogue folder", "data", data_dir_);
+            check_title_file();
+            for (const CategoryFile& category : kCategoryFiles) check_category_file(category);
+        }
+        check_buttons();
+
+        CheckReport report;
+        report.problems = std::move(problems_);
+        std::sort(report.problems.begin(), report.problems.end());
+        report.files_checked = looked_at_.size();
+        return report;
+    }
+
+private:
+    void error(const std::string& file, int line, std::string message) {
+        problems_.push_back({file, line, false, std::move(message)});
+    }
+    void warning(const std::string& file, int line, std::string message) {
+        problems_.push_back({file, line, true, std::move(message)});
+    }
+
+    std::string shown(const fs::path& p) const { return p.lexically_relative(root_).generic_string(); }
+
+    void looked_at(const fs::path& p) {
+        std::error_code ec;
+        const fs::path canonical = fs::weakly_canonical(p, ec);
+        looked_at_.insert(ec ? p : canonical);
+    }
+
+    void case_warning(const std::string& file, int line, std::string_view what, std::string_view name,
+                      const fs::path& found) {
+        warning(file, line,
+                std::string(what) + " " + in_quotes(name) + " is found only by ignoring letter case, as " +
+                    shown(found) + ": this program finds it, but write the name as it is on disc");
+    }
+
+    // ---- lines -----------------------------------------------------------
+
+    // Sections and keys the reader reaches, and every line it ignores or never
+    // reaches. Returns, for each section the program asks for (folded name),
+    // the index of its first line; only the first section of a name counts.
+    std::map<std::string, std::size_t> check_lines(const std::string& file, const IniScan& scan,
+                                                   const std::set<std::string>& known_sections,
+                                                   const std::set<std::string>& known_keys,
+                                                   std::string_view section_hint) {
+        std::map<std::string, std::size_t> first_section;
+        std::map<std::string, int> keys_of_open;  // folded key -> line, in the first of its sections
+        bool in_section = false;
+        bool open_is_first = false;
+        bool open_is_known = false;
+        for (std::size_t i = 0; i < scan.lines.size(); ++i) {
+            const IniLine& line = scan.lines[i];
+            if (line.has_nul)
+                error(file, line.number, "NUL byte: the reader ignores the rest of the line");
+            if (line.kind == IniLine::Kind::section || line.kind == IniLine::Kind::key) {
+                if (const auto verdict = text_problem(line.text)) {
+                    if (verdict->warning) warning(file, line.number, verdict->why);
+                    else error(file, line.number, verdict->why);
+                }
+            }
+            switch (line.kind) {
+                case IniLine::Kind::blank:
+                case IniLine::Kind::comment:
+                    break;
+                case IniLine::Kind::ignored:
+                    error(file, line.number,
+                          "line " + in_quotes(line.text) +
+                              " is ignored: it is no key (no '='), no [section] and no comment (';')");
+                    break;
+                case IniLine::Kind::section: {
+                    in_section = true;
+                    keys_of_open.clear();
+                    const std::string folded = fold_ascii(line.name);
+                    const auto [it, inserted] = first_section.try_emplace(folded, i);
+                    open_is_first = inserted;
+                    open_is_known = known_sections.contains(folded);
+                    if (!inserted) {
+                        error(file, line.number,
+                              "[" + line.name + "] comes again (first at line " +
+                                  std::to_string(scan.lines[it->second].number) +
+                                  "): the reader reads only the first, so nothing here is ever read");
+                    } else if (!open_is_known) {
+                        warning(file, line.number,
+                                "section " + in_quotes(line.name) + " is never read (" + std::string(section_hint) + ")");
+                    }
+                    break;
+                }
+                case IniLine::Kind::key: {
+                    if (!in_section) {
+                        error(file, line.number, "key " + in_quotes(line.name) + " stands before any [section]: it is never read");
+                        break;
+                    }
+                    if (!open_is_first || !open_is_known) break;
+                    const std::string folded = fold_ascii(line.name);
+                    if (!known_keys.contains(folded)) {
+                        warning(file, line.number, "key " + in_quotes(line.name) + " is never read (a misspelt key?)");
+                        break;
+                    }
+                    const auto [it, inserted] = keys_of_open.try_emplace(folded, line.number);
+                    if (!inserted)
+                        error(file, line.number,
+                              line.name + " comes again in this section (first at line " + std::to_string(it->second) +
+                                  "): only the first is read");
+                    break;
+                }
+            }
+        }
+        // Only the program's sections count from here on.
+        std::erase_if(first_section, [&](const auto& entry) { return !known_sections.contains(entry.first); });
+        return first_section;
+    }
+
+    // The line of `key` in the section starting at scan.lines[section], or 0.
+    static int key_line(const IniScan& scan, std::size_t section, std::string_view key) {
+        for (std::size_t i = section + 1; i < scan.lines.size(); ++i) {
+            const IniLine& line = scan.lines[i];
+            if (line.kind == IniLine::Kind::section) break;
+            if (line.kind == IniLine::Kind::key && fold_ascii(line.name) == key) return line.number;
+        }
+        return 0;
+    }
+
+    struct ReadFile {
+        fs::path path;
+        std::string shown;
+        IniScan scan;
+    };
+
+    // A catalogue file as the program finds it ("<home>/data\NAME").
+    std::optional<ReadFile> read_catalogue_file(std::string_view name, std::string_view missing_effect) {
+        const std::string program_name = "data\\" + std::string(name);
+        const Located where = locate(program_name, root_);
+        if (!where.path) {
+            error(shown(data_dir_ / std::string(name)), 0, "missing: " + std::string(missing_effect));
+            return std::nullopt;
+        }
+        ReadFile file;
+        file.path = *where.path;
+        file.shown = shown(file.path);
+        looked_at(file.path);
+        // The folder's own letter case is reported once, with the folder.
+        if (!path_exists(data_dir_ / std::string(name)))
+            case_warning(file.shown, 0, "the catalogue file", program_name, file.path);
+        const int fd = ::open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) ::close(fd);
+            error(file.shown, 0, "cannot be read as a file: " + std::string(missing_effect));
+            return std::nullopt;
+        }
+        std::string bytes;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+        file.scan = scan_ini(bytes);
+        return file;
+    }
+
+    // ---- values ----------------------------------------------------------
+
+    struct Value {
+        bool present = false;
+        int line = 0;
+        std::string whole;  // as the reader reads it, before the cut
+        std::string kept;   // what the program's buffer holds
+        bool counts() const { return kept.size() > 2; }
+    };
+
+    Value read_value(const ReadFile& file, std::size_t section_index, std::string_view section, std::string_view key,
+                     std::size_t capacity) {
+        Value v;
+        v.line = key_line(file.scan, section_index, key);
+        v.present = v.line != 0;
+        if (!v.present) return v;
+        v.whole = read_profile_string(file.path, section, key, kWholeValue).value;
+        v.kept = v.whole.substr(0, std::min(v.whole.size(), capacity - 1));
+        return v;
+    }
+
+    // Nearly "none": what an author writes meaning none but the program takes
+    // as text ("None", "NONE", "'none '").
+    static bool almost_none(std::string_view value) {
+        std::string_view s = value;
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+        return !is_none(value) && ascii_lower(s) == "none";
+    }
+
+    void check_cut(const ReadFile& file, const Value& v, std::string_view key, std::size_t capacity) {
+        if (v.whole.size() <= capacity - 1) return;
+        error(file.shown, v.line,
+              std::string(key) + " is " + std::to_string(v.whole.size()) + " bytes long: the program keeps only the first " +
+                  std::to_string(capacity - 1) + ", up to " + in_quotes(v.kept.substr(v.kept.size() - std::min<std::size_t>(v.kept.size(), 20))));
+    }
+
+    void check_ampersand(const ReadFile& file, const Value& v, std::string_view key) {
+        for (std::size_t i = 0; i < v.kept.size(); ++i) {
+            if (v.kept[i] != '&') continue;
+            if (i + 1 < v.kept.size() && v.kept[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            warning(file.shown, v.line,
+                    std::string(key) + " " + in_quotes(v.kept) +
+                        ": a single & is not shown (it underlines the next letter); write && for an ampersand");
+            return;
+        }
+    }
+
+    // ---- pictures --------------------------------------------------------
+
+    Media* media() {
+        if (!media_tried_) {
+            media_tried_ = true;
+            try {
+                media_ = make_media();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "skarvel-tool check: pictures are not decoded: %s\n", e.what());
+            }
+        }
+        return media_.get();
+    }
+
+    const PictureVerdict& picture(const std::string& name) {
+        const auto cached = pictures_.find(name);
+        if (cached != pictures_.end()) return cached->second;
+        PictureVerdict verdict;
+        verdict.where = locate(name, root_);
+        if (verdict.where.path) {
+            looked_at(*verdict.where.path);
+            // The program's own loader, from the collection's folder as the
+            // current directory, so its messages are the program's.
+            if (Media* m = media()) {
+                try {
+                    const Pixmap pixmap = load_picture_file(*m, name);
+                    verdict.width = pixmap.width;
+                    verdict.height = pixmap.height;
+                } catch (const std::exception& e) {
+                    verdict.load_error = e.what();
+                }
+            }
+        }
+        return pictures_.emplace(name, std::move(verdict)).first->second;
+    }
+
+    struct PictureUse {
+        std::string file;  // where to report
+        int line = 0;
+        std::string label;  // "pic_small: " or ""
+        std::string when;   // what makes the program load it
+        std::optional<Size> size;
+        bool auto_size = false;
+        bool size_is_error = false;  // a button or header of the wrong size spoils the window
+        std::string extra;           // what else the failure costs
+    };
+
+    void check_picture(const std::string& name, const PictureUse& use) {
+        const std::string ext = picture_extension(name);
+        if (!picture_format_for_extension(ext)) {
+            error(use.file, use.line,
+                  use.label + in_quotes(name) + ": the program cannot load a picture named so (" + use.when + " reports " +
+                      error_box("Unknown picture file extension (." + ext + ")") + use.extra +
+                      "); use .jpg, .bmp or .ico");
+            return;
+        }
+        const PictureVerdict& verdict = picture(name);
+        if (!verdict.where.path) {
+            error(use.file, use.line,
+                  use.label + in_quotes(name) + " does not exist" + missing_hint(name) + " (" + use.when + " reports " +
+                      error_box("Cannot open file " + name) + use.extra + ")");
+            return;
+        }
+        if (verdict.where.case_only) case_warning(use.file, use.line, use.label + "picture", name, *verdict.where.path);
+        if (verdict.load_error) {
+            error(use.file, use.line,
+                  use.label + in_quotes(name) + " does not load (" + use.when + " reports " + error_box(*verdict.load_error) +
+                      use.extra + ")");
+            return;
+        }
+        if (!use.size || (verdict.width == 0 && verdict.height == 0)) return;
+        if (verdict.width == use.size->width && verdict.height == use.size->height) return;
+        const std::string is = use.label + in_quotes(name) + " is " + size_text(verdict.width, verdict.height) + ", ";
+        if (use.auto_size) {
+            warning(use.file, use.line,
+                    is + "not " + size_text(use.size->width, use.size->height) +
+                        ": the button takes the picture's size and covers or uncovers its neighbour");
+        } else if (use.size_is_error) {
+            error(use.file, use.line,
+                  is + "but its place in the window is " + size_text(use.size->width, use.size->height) +
+                      ": it shows cut off or with an empty border");
+        } else {
+            warning(use.file, use.line,
+                    is + "but shows in " + size_text(use.size->width, use.size->height) +
+                        " from its top-left corner (cut off or with an empty border)");
+        }
+    }
+
+    // Why a name that is not there might have been meant.
+    std::string missing_hint(std::string_view name) {
+        if (names_a_drive(name)) return " (it names a Windows drive; write it relative to the collection's folder)";
+        if (name.find('\\') != std::string_view::npos && path_exists(root_ / std::string(name)))
+            return " (a file whose own name holds the backslashes is there: unpacked from a Windows archive as one "
+                   "name?)";
+        return "";
+    }
+
+    // ---- targets ---------------------------------------------------------
+
+    void check_target(const ReadFile& file, const Value& v, std::string_view key, std::string_view when) {
+        const std::string& target = v.kept;
+        if (is_none(target) || is_address(target)) return;
+        const Located where = locate(target, root_);
+        if (!where.path) {
+            std::string hint = missing_hint(target);
+            if (hint.empty() && looks_like_other_scheme(target))
+                hint = " (the program opens only http, https, ftp, mailto and file addresses, and www. names)";
+            error(file.shown, v.line,
+                  std::string(key) + ": " + in_quotes(target) + " does not exist" + hint + " (" + std::string(when) +
+                      " reports " + error_box("Cannot open file " + target) + ")");
+            return;
+        }
+        looked_at(*where.path);
+        if (where.case_only) case_warning(file.shown, v.line, std::string(key) + ":", target, *where.path);
+        struct stat st {};
+        if (::stat(where.path->c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0 &&
+            starts_like_program(*where.path)) {
+            warning(file.shown, v.line,
+                    std::string(key) + ": " + in_quotes(target) +
+                        " is a program or script without the executable bit: the desktop opens it (in an editor, "
+                        "say) instead of running it");
+        }
+    }
+
+    static bool starts_like_program(const fs::path& p) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return false;
+        char head[4] = {};
+        const ssize_t got = ::read(fd, head, sizeof head);
+        ::close(fd);
+        if (got == 4 && std::string_view(head, 4) == "\x7f" "ELF") return true;
+        return got >= 2 && head[0] == '#' && head[1] == '!';
+    }
+
+    // ---- files -----------------------------------------------------------
+
+    void check_title_file() {
+        const auto file = read_catalogue_file(kTitleFile, "the window caption stays empty");
+        if (!file) return;
+        const auto sections = check_lines(file->shown, file->scan, {fold_ascii(kTitleSection)},
+                                          {std::string(kTitleKey)}, "this file holds only [Skarvel]");
+        const auto section = sections.find(fold_ascii(kTitleSection));
+        if (section == sections.end()) {
+            error(file->shown, 0, "no section [Skarvel]: the window caption stays empty");
+            return;
+        }
+        const Value title = read_value(*file, section->second, kTitleSection, kTitleKey, kTitleCapacity);
+        if (!title.present) {
+            error(file->shown, file->scan.lines[section->second].number,
+                  "[Skarvel] has no pavadinimas: the window caption stays empty");
+            return;
+        }
+        if (!title.counts()) {
+            error(file->shown, title.line,
+                  "pavadinimas " + in_quotes(title.kept) +
+                      " has fewer than 3 bytes and does not count: the window caption stays empty");
+            return;
+        }
+        check_cut(*file, title, kTitleKey, kTitleCapacity);
+        if (is_none(title.kept) || almost_none(title.kept))
+            warning(file->shown, title.line,
+                    "pavadinimas " + in_quotes(title.kept) + " becomes the window caption as it is: the title is never hidden");
+    }
+
+    void check_category_file(const CategoryFile& category) {
+        const std::string button(category.button);
+        const auto file = read_catalogue_file(
+            category.file, "the " + button + " category has no entries of its own: its slots keep what they showed before");
+        if (!file) return;
+        std::set<std::string> sections;
+        for (int n = 1; n <= kSlots; ++n) sections.insert("file" + std::to_string(n));
+        std::set<std::string> keys;
+        for (const EntryKey& k : kEntryKeys) keys.insert(std::string(k.key));
+        const auto first = check_lines(file->shown, file->scan, sections, keys, "the slots are [file1] to [file8]");
+        for (int n = 1; n <= kSlots; ++n) {
+            const std::string name = "file" + std::to_string(n);
+            const auto found = first.find(name);
+            if (found == first.end()) {
+                error(file->shown, 0,
+                      "no section [" + name + "]: slot " + std::to_string(n) +
+                          " keeps what it showed before (write pavadinimas=none there to hide the slot)");
+                continue;
+            }
+            check_entry(*file, found->second, name, n);
+        }
+    }
+
+    void check_entry(const ReadFile& file, std::size_t section_index, const std::string& section, int slot) {
+        const int section_line = file.scan.lines[section_index].number;
+        const std::string slot_text = "slot " + std::to_string(slot);
+        std::vector<std::string> absent;
+        bool screenshot_shown = false;
+        for (const EntryKey& k : kEntryKeys) {
+            const Value v = read_value(file, section_index, section, k.key, k.capacity);
+            const bool title = k.key == "pavadinimas";
+            if (!v.present) {
+                if (title) {
+                    error(file.shown, section_line,
+                          "[" + section + "] has no pavadinimas: " + slot_text + " keeps what it showed before");
+                }
+                absent.emplace_back(k.key);
+                continue;
+            }
+            if (!v.counts()) {
+                const std::string what = v.kept.empty() ? std::string(k.key) + " is empty"
+                                                        : std::string(k.key) + " " + in_quotes(v.kept) + " has fewer than 3 bytes";
+                const std::string effect =
+                    title ? slot_text + " keeps what it showed before (write none to hide the slot)"
+                    : k.role == KeyRole::label || k.role == KeyRole::picture
+                        ? "the entry shown before leaves " + std::string(k.what) + " as it was (write none to hide it)"
+                        : "the entry shown before leaves " + std::string(k.what) + " (write none for no target)";
+                error(file.shown, v.line, what + " and does not count: " + effect);
+                continue;
+            }
+            check_cut(file, v, k.key, k.capacity);
+            if (title && is_none(v.kept)) return;  // a hidden slot: nothing else of it is ever read
+            if (almost_none(v.kept)) {
+                const std::string is_text =
+                    k.role == KeyRole::label     ? "it is shown as text"
+                    : k.role == KeyRole::target  ? "it is opened as a file of that name"
+                                                 : "it is loaded as a picture file of that name";
+                error(file.shown, v.line,
+                      std::string(k.key) + " " + in_quotes(v.kept) + " is not none (only none in lower case hides a " +
+                          (k.role == KeyRole::label ? "field" : "target") + "): " + is_text);
+                if (k.role == KeyRole::picture) return;  // the load fails there and nothing after it is read
+                continue;
+            }
+            switch (k.role) {
+                case KeyRole::label:
+                    check_ampersand(file, v, k.key);
+                    break;
+                case KeyRole::picture:
+                    if (is_none(v.kept)) break;
+                    screenshot_shown = true;
+                    check_picture(v.kept,
+                                  {file.shown, v.line, "pic_small: ", "a click on the entry",
+                                   control_size("screenshot"), false, false,
+                                   "; the entry's install target, big picture and links are then not read"});
+                    break;
+                case KeyRole::big:
+                    if (is_none(v.kept)) {
+                        if (screenshot_shown)
+                            warning(file.shown, v.line,
+                                    "pic_big is none while the entry has a screenshot: a click on the screenshot "
+                                    "reports " + error_box("Unknown picture file extension (.)"));
+                        break;
+                    }
+                    check_picture(v.kept, {file.shown, v.line, "pic_big: ", "a click on the screenshot",
+                                           std::nullopt, false, false, ""});
+                    break;
+                case KeyRole::target:
+                    check_target(file, v, k.key,
+                                 k.key == "install"          ? "the action button"
+                                 : k.key == "kurejo_linkas"  ? "a click on the developer"
+                                                             : "a click on the publisher");
+                    break;
+            }
+        }
+        // Title first: an entry without one is reported above, once.
+        std::erase(absent, std::string("pavadinimas"));
+        if (!absent.empty()) {
+            std::string list;
+            for (const std::string& key : absent) list += (list.empty() ? "" : ", ") + key;
+            warning(file.shown, section_line,
+                    "[" + section + "] has no " + list +
+                        ": the entry shown before leaves its values there (write none to hide a field)");
+        }
+    }
+
+    static std::optional<Size> control_size(std::string_view control) {
+        for (const ControlRow& row : browser_definition())
+            if (control == row.name) return Size{row.bounds.width, row.bounds.height};
+        return std::nullopt;
+    }
+
+    static bool control_auto_size(std::string_view control) {
+        for (const ControlRow& row : browser_definition())
+            if (control == row.name) return row.auto_size;
+        return false;
+    }
+
+    void check_buttons() {
+        for (const ButtonPicture& b : kButtonPictures) {
+            const std::string name(b.name);
+            const Located where = locate(name, root_);
+            const std::string file = where.path ? shown(*where.path) : with_slashes(name);
+            const bool auto_size = control_auto_size(b.control);
+            check_picture(name, {file, 0, "", std::string(b.when), control_size(b.control), auto_size, !auto_size, ""});
+        }
+    }
+
+    fs::path root_;
+    fs::path data_dir_;
+    std::vector<Problem> problems_;
+    std::set<fs::path> looked_at_;
+    std::map<std::string, PictureVerdict> pictures_;
+    std::unique_ptr<Media> media_;
+    bool media_tried_ = false;
+};
+
+// The program resolves picture names against its current directory.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const fs::path& to) : before_(fs::current_path()) { fs::current_path(to); }
+    ~CurrentDirectory() {
+        std::error_code ec;
+        fs::current_path(before_, ec);
+    }
+
+private:
+    fs::path before_;
+};
+
+}  // namespace
+
+CheckReport check_collection(const fs::path& root) {
+    fs::path absolute = fs::absolute(root).lexically_normal();
+    if (absolute.filename().empty() && absolute.has_parent_path() && absolute != absolute.root_path())
+        absolute = absolute.parent_path();
+    CurrentDirectory here(absolute);
+    return Checker(absolute).run();
+}
+
+std::string format_problem(const Problem& problem) {
+    std::string out = problem.file;
+    if (problem.line > 0) out += ":" + std::to_string(problem.line);
+    out += problem.warning ? ": warning: " : ": error: ";
+    return out + problem.message;
+}
+
+}  // namespace skarvel::tool

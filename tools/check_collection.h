@@ -1,0 +1,38 @@
+// Reading a collection as the program will and listing what will go wrong
+// or look wrong: the engine of `skarvel-tool check`.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace skarvel::tool {
+
+struct Problem {
+    std::string file;  // relative to the collection's folder, with '/'
+    int line = 0;      // 0 when the problem belongs to no line
+    bool warning = false;
+    std::string message;
+
+    bool operator<(const Problem& o) const {
+        return std::tie(file, line, warning, message) < std::tie(o.file, o.line, o.warning, o.message);
+    }
+};
+
+struct CheckReport {
+    std::vector<Problem> problems;  // sorted by file, line, message
+    std::size_t files_checked = 0;
+};
+
+// Checks the collection whose root (the program's folder, holding data/ and
+// buttons/) is `root`. Names in the catalogue are resolved against `root`, as
+// the program resolves them against its current directory; for the time of
+// the check the current directory is `root`. Nothing is written.
+CheckReport check_collection(const std::filesystem::path& root);
+
+// "FILE:LINE: error: message", or "FILE: warning: message" without a line.
+std::string format_problem(const Problem& problem);
+
+}  // namespace skarvel::tool

@@ -1,0 +1,128 @@
+#include "tools/check_ini.h"
+
+#include <optional>
+
+namespace skarvel::tool {
+namespace {
+
+// The reader's blanks; 0x1A is the DOS end-of-file mark old editors leave.
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Only the line structure matters here, so an unpaired surrogate simply
+// becomes U+FFFD, as it does for the reader.
+std::string utf16_to_utf8(std::string_view bytes, bool little_endian) {
+    std::string out;
+    auto unit_at = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return little_endian ? char32_t(a | (b << 8)) : char32_t((a << 8) | b);
+    };
+    const std::size_t end = bytes.size() - bytes.size() % 2;
+    for (std::size_t i = 0; i < end; i += 2) {
+        char32_t unit = unit_at(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 2 < end) {
+            const char32_t low = unit_at(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
+        append_utf8(out, unit);
+    }
+    return out;
+}
+
+IniLine classify(std::string_view line, int number) {
+    IniLine out;
+    out.number = number;
+    const std::size_t nul = line.find('\0');
+    out.has_nul = nul != std::string_view::npos;
+    const std::string_view visible = trim(line.substr(0, nul));
+    out.text = std::string(visible);
+    if (visible.empty()) {
+        out.kind = IniLine::Kind::blank;
+        return out;
+    }
+    if (visible.front() == '[') {
+        const std::size_t close = visible.find(']');
+        if (close != std::string_view::npos) {
+            out.kind = IniLine::Kind::section;
+            out.name = std::string(trim(visible.substr(1, close - 1)));
+            return out;
+        }
+    }
+    if (visible.front() == ';') {
+        out.kind = IniLine::Kind::comment;
+        return out;
+    }
+    const std::size_t equals = visible.find('=');
+    if (equals == std::string_view::npos) {
+        out.kind = IniLine::Kind::ignored;
+        return out;
+    }
+    out.kind = IniLine::Kind::key;
+    out.name = std::string(trim(visible.substr(0, equals)));
+    out.value = std::string(trim(visible.substr(equals + 1)));
+    return out;
+}
+
+}  // namespace
+
+std::string fold_ascii(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+IniScan scan_ini(std::string_view bytes) {
+    IniScan scan;
+    std::string converted;
+    std::string_view text = bytes;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    } else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+        converted = utf16_to_utf8(text.substr(2), text[0] == '\xFF');
+        text = converted;
+        scan.utf16 = true;
+    }
+    std::size_t pos = 0;
+    int number = 0;
+    while (pos < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        scan.lines.push_back(classify(text.substr(pos, stop - pos), ++number));
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    }
+    return scan;
+}
+
+}  // namespace skarvel::tool

@@ -1,0 +1,241 @@
+// skarvel-tool new DIR: lays out a collection to start from. The program is
+// copied in beside its catalogue, as a disc or stick would carry it, with the
+// button pictures it loads, a catalogue of one example entry per category
+// and an autorun.sh that desktops offer to start when the medium is inserted.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "assets/assets.h"
+#include "catalogue/text.h"
+#include "tools/check_layout.h"
+#include "tools/commands.h"
+
+namespace skarvel::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+int usage() {
+    std::fputs("usage: skarvel-tool new DIR  (DIR: a folder that does not exist yet, or an empty one)\n", stderr);
+    return 2;
+}
+
+struct Failure {
+    std::string message;
+};
+
+bool is_program(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+// The program is found beside skarvel-tool: installed, both are in the same
+// bin folder; in a build tree, skarvel-tool is in tools/ and the program in app/.
+std::optional<fs::path> find_program() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const fs::path here = self.parent_path();
+    for (const fs::path& candidate : {here / "skarvel", here / ".." / "app" / "skarvel"})
+        if (is_program(candidate)) return candidate.lexically_normal();
+    return std::nullopt;
+}
+
+void write_file(const fs::path& path, std::string_view bytes, fs::perms perms) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw Failure{"cannot write " + path.string()};
+    std::error_code ec;
+    fs::permissions(path, perms, ec);
+    if (ec) throw Failure{"cannot set the permissions of " + path.string() + ": " + ec.message()};
+}
+
+constexpr fs::perms kFile = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read;
+constexpr fs::perms kProgram = kFile | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// Catalogue files the way a Windows editor on a Baltic system saves them:
+// Windows-1257 with CRLF line ends. The texts here are written in UTF-8.
+void write_catalogue_file(const fs::path& path, std::string_view utf8) {
+    const std::optional<std::string> bytes = utf8_to_cp1257(utf8);
+    if (!bytes) throw Failure{"a text of " + path.filename().string() + " has no Windows-1257 form"};
+    std::string crlf;
+    for (const char c : *bytes) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    write_file(path, crlf, kFile);
+}
+
+constexpr std::string_view kTitleText =
+    "; The collection's title: the caption of the program's window (up to 79 bytes).\n"
+    "; Text in Windows-1257, as here, or in UTF-8.\n"
+    "[Skarvel]\n"
+    "pavadinimas=Mano rinkinys\n";
+
+constexpr std::string_view kKeyGuide =
+    ";\n"
+    "; Each section [file1] to [file8] is one slot of the list. Its keys, with the\n"
+    "; longest value the program keeps (in bytes):\n"
+    ";   pavadinimas     the title, in the list and above the details (79)\n"
+    ";   kurejas         the developer, shown as a link (79)\n"
+    ";   leidejas        the publisher, shown as a link (79)\n"
+    ";   dydis           the size (79)\n"
+    ";   rusis           the genre (79)\n"
+    ";   reikalavimai    the system requirements (79)\n"
+    ";   aprasymas       the description, two lines (249)\n"
+    ";   tipas           the type (79)\n"
+    ";   pic_small       the screenshot: a 220 x 165 JPEG picture (79)\n"
+    ";   install         what the action button opens: a program, a file, a folder\n"
+    ";                   or a web address (79)\n"
+    ";   pic_big         the picture a click on the screenshot shows (79)\n"
+    ";   kurejo_linkas   what a click on the developer opens (79)\n"
+    ";   leidejo_linkas  what a click on the publisher opens (79)\n"
+    ";\n"
+    "; - none, in lower case, hides a field; as the title it hides the slot.\n"
+    "; - A missing key or a value of fewer than 3 bytes changes nothing: the field\n"
+    ";   keeps what the entry shown before left there. So give every entry all\n"
+    ";   thirteen keys, none where it has nothing.\n"
+    "; - File names are relative to this collection's folder; \\ and / both work.\n"
+    "; - Write && for an ampersand: a single & underlines the next letter.\n"
+    "; - Text in Windows-1257, as here, or in UTF-8.\n"
+    "; - Check the collection with: skarvel-tool check FOLDER\n"
+    ";\n"
+    "; An example entry; replace it with your own, and fill [file2] and on likewise.\n";
+
+struct Example {
+    std::string_view file;
+    std::string_view about;  // the category, for the file's first comment
+    std::string_view title;
+    std::string_view genre;
+    std::string_view type;
+    std::string_view target;  // a commented-out install example
+};
+
+constexpr Example kExamples[] = {
+    {"zaidimai.ini", "game demos (button DEMO)", "Pavyzdinis žaidimas", "Nuotykių žaidimas",
+     "Demonstracinė versija", "setup\\zaidimas.sh"},
+    {"shareware.ini", "shareware (button SHAREWARE)", "Pavyzdinė shareware programa", "Galvosūkis",
+     "Shareware, 30 dienų", "setup\\shareware.sh"},
+    {"patch.ini", "patches and add-ons (button PATCH)", "Pavyzdinė pataisa", "Pataisa", "Pataisa",
+     "setup\\pataisa.sh"},
+    {"software.ini", "programs (button SOFTWARE)", "Pavyzdinė programa", "Teksto rengyklė", "Nemokama programa",
+     "setup\\programa.sh"},
+    {"video.ini", "videos (button VIDEO)", "Pavyzdinis vaizdo įrašas", "Vaizdo įrašas", "WebM, 2 min.",
+     "videos\\irasas.webm"},
+};
+
+std::string category_text(const Example& e) {
+    std::string text = "; Skarvel catalogue: " + std::string(e.about) + ".\n";
+    text += kKeyGuide;
+    text += "[file1]\n";
+    text += "pavadinimas=" + std::string(e.title) + "\n";
+    text += "kurejas=Jūsų studija\n";
+    text += "leidejas=Jūsų leidykla\n";
+    text += "dydis=12 MB\n";
+    text += "rusis=" + std::string(e.genre) + "\n";
+    text += "reikalavimai=Linux arba Windows, 256 MB RAM\n";
+    text += "aprasymas=Pavyzdinis įrašas: čia rašomas aprašymas, ne ilgesnis kaip dvi eilutės. "
+            "Įrašą pakeiskite savo arba parašykite pavadinimas=none.\n";
+    text += "tipas=" + std::string(e.type) + "\n";
+    text += "pic_small=none\n";
+    text += "; pic_small=screens\\pavyzdys.jpg\n";
+    text += "install=none\n";
+    text += "; install=" + std::string(e.target) + "\n";
+    text += "pic_big=none\n";
+    text += "; pic_big=big\\pavyzdys.jpg\n";
+    text += "kurejo_linkas=none\n";
+    text += "; kurejo_linkas=https://www.example.com/\n";
+    text += "leidejo_linkas=none\n";
+    text += "; leidejo_linkas=apie\\leidykla.html\n";
+    for (int n = 2; n <= kSlots; ++n) text += "\n[file" + std::to_string(n) + "]\npavadinimas=none\n";
+    return text;
+}
+
+constexpr std::string_view kAutorun =
+    "#!/bin/sh\n"
+    "# Desktops offer to run this when a disc or stick holding the collection is\n"
+    "# inserted (the freedesktop autostart rule for removable media). The program\n"
+    "# opens the names in its catalogue from its current directory, so it starts\n"
+    "# from this folder.\n"
+    "cd \"$(dirname \"$0\")\" || exit 1\n"
+    "exec ./skarvel\n";
+
+void lay_out(const fs::path& dir, const fs::path& program) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw Failure{"cannot make " + dir.string() + ": " + ec.message()};
+    for (const char* sub : {"data", "buttons", "screens", "big", "setup"}) {
+        fs::create_directory(dir / sub, ec);
+        if (ec) throw Failure{"cannot make " + (dir / sub).string() + ": " + ec.message()};
+    }
+
+    fs::copy_file(program, dir / "skarvel", ec);
+    if (ec) throw Failure{"cannot copy " + program.string() + ": " + ec.message()};
+    fs::permissions(dir / "skarvel", kProgram, ec);
+
+    write_catalogue_file(dir / "data" / std::string(kTitleFile), kTitleText);
+    for (const Example& e : kExamples) write_catalogue_file(dir / "data" / std::string(e.file), category_text(e));
+
+    for (const ButtonPicture& b : kButtonPictures) {
+        std::string name(b.name);
+        name.replace(name.find('\\'), 1, "/");
+        const std::string_view bytes = stored_asset(name);
+        if (bytes.empty()) throw Failure{"this build carries no " + name};
+        write_file(dir / name, bytes, kFile);
+    }
+
+    write_file(dir / "autorun.sh", kAutorun, kProgram);
+}
+
+}  // namespace
+
+int new_collection(int argc, char** argv) {
+    if (argc != 1 || argv[0][0] == '\0' || (argv[0][0] == '-' && argv[0][1] != '\0')) return usage();
+    const fs::path dir = argv[0];
+
+    std::error_code ec;
+    const fs::file_status status = fs::status(dir, ec);
+    if (fs::exists(status)) {
+        if (!fs::is_directory(status)) {
+            std::fprintf(stderr, "skarvel-tool new: %s exists and is not a folder\n", dir.c_str());
+            return 1;
+        }
+        if (!fs::is_empty(dir, ec) || ec) {
+            std::fprintf(stderr, "skarvel-tool new: %s is not empty; name a new or an empty folder\n", dir.c_str());
+            return 1;
+        }
+    }
+    const std::optional<fs::path> program = find_program();
+    if (!program) {
+        std::fputs("skarvel-tool new: cannot find the program skarvel beside skarvel-tool\n", stderr);
+        return 1;
+    }
+    try {
+        lay_out(dir, *program);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "skarvel-tool new: %s\n", f.message.c_str());
+        return 1;
+    }
+    std::printf(
+        "New collection in %s:\n"
+        "  skarvel       the program (it shows the catalogue beside it)\n"
+        "  data/         data.ini (the title) and the five category files, one example entry each\n"
+        "  buttons/      the category headers and the buttons, normal and lit\n"
+        "  screens/ big/ setup/  for your screenshots, big pictures and installers\n"
+        "  autorun.sh    starts the program when a disc or stick made from the folder is inserted\n"
+        "Fill in the catalogue, then run: skarvel-tool check %s\n",
+        dir.c_str(), dir.c_str());
+    return 0;
+}
+
+}  // namespace skarvel::tool
