@@ -9,20 +9,15 @@ work="$(mktemp -d)"
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "${KEEP:-}" ] || rm -rf "$work"; echo "work: $work"
+  [ -n "${KEEP:-}" ] || rm -rf "$work"; 
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$(readlink -f "$0")")/lib.sh"
 
 cp -R "$collection/." "$work/"
 cp "$program" "$work/skarvel"
-mkdir -p "$work/stubs"
 # The desktop opener is replaced by a stub that records what it was asked to open.
-cat > "$work/stubs/xdg-open" <<STUB
-#!/bin/sh
-printf '%s\n' "\$@" >> "$work/opened.log"
-STUB
-chmod +x "$work/stubs/xdg-open"
+make_stub_opener "$work/stubs" "$work/opened.log"
 # The install target writes where it ran.
 printf '#!/bin/sh\npwd > "%s/installed.log"\n' "$work" > "$work/setup/one.sh"
 chmod +x "$work/setup/one.sh"
@@ -31,23 +26,11 @@ cd "$work"
 PATH="$work/stubs:$PATH" ./skarvel > "$work/skarvel.log" 2>&1 &
 pid=$!
 
-wait_for() {  # seconds, command...
-  n=$(($1 * 10)); shift
-  while [ $n -gt 0 ]; do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; n=$((n - 1)); done
-  return 1
-}
 wait_for 10 xdotool search --name "Bandomasis rinkinys" || fail "the browser window did not appear"
 win=$(xdotool search --name "Bandomasis rinkinys" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 wx=$X; wy=$Y
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 432 ] || fail "browser window is ${WIDTH}x${HEIGHT}, not 800x432"
-
-pixel() {  # client x, y: prints r,g,b of the screen there
-  import -window root -crop "1x1+$((wx + $1))+$((wy + $2))" -depth 8 txt:- 2>/dev/null |
-    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
-}
-is_reddish() { r=${1%%,*}; rest=${1#*,}; g=${rest%%,*}; [ "$r" -gt 150 ] && [ "$g" -lt 90 ]; }
-click_at() { xdotool mousemove "$((wx + $1))" "$((wy + $2))"; sleep 0.2; xdotool click 1; sleep 0.4; }
 
 # Pointing at DEMO lights it (the lit picture of this collection is red).
 xdotool mousemove "$((wx + 250))" "$((wy + 110))"

@@ -1,5 +1,10 @@
 # The program in a real window on a virtual display, driven by xdotool.
-add_test(NAME e2e.real_window
-  COMMAND xvfb-run -a -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/real_window.sh
-          $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/tests/data/scenarios/collection)
-set_tests_properties(e2e.real_window PROPERTIES LABELS e2e TIMEOUT 120)
+foreach(case real_window:tests/data/scenarios/collection sample_window:sample/collection)
+  string(REPLACE ":" ";" parts ${case})
+  list(GET parts 0 name)
+  list(GET parts 1 collection)
+  add_test(NAME e2e.${name}
+    COMMAND xvfb-run -a -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/${name}.sh
+            $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/${collection})
+  set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 120)
+endforeach()
