@@ -169,3 +169,42 @@ TEST_F(FormTest, AutoSizedWindowFollowsItsPictureAndReturnsWhereItWas) {
 
 }  // namespace
 }  // namespace skarvel
+
+namespace skarvel {
+namespace {
+
+class FailingForm;
+FailingForm* failing_variable = nullptr;
+
+// Its creation handler reaches the form through its variable, then fails.
+class FailingForm : public Form {
+public:
+    explicit FailingForm(Application& app) : Form(app, {"failing", "", {100, 100}}) {}
+    bool saw_itself = false;
+
+protected:
+    void on_create() override {
+        saw_itself = failing_variable == this;
+        throw ToolkitError("Cannot open file x.jpg");
+    }
+};
+
+TEST(ApplicationTest, CreationHandlerErrorIsReportedAndTheWindowStillShows) {
+    HeadlessBackend backend;
+    Application app(backend);
+    std::vector<std::string> errors;
+    app.error_reporter = [&](const std::string& m) { errors.push_back(m); };
+    FailingForm& form = app.create_form(failing_variable);
+    EXPECT_TRUE(form.saw_itself);
+    EXPECT_EQ(app.main_form(), &form);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Cannot open file x.jpg."}));
+    // run() shows the main window first; the headless backend has no events,
+    // so a close request queued beforehand ends the loop.
+    backend.queue_event({EventType::close_request, form.window()});
+    app.run();
+    EXPECT_TRUE(backend.window(form.window())->visible);
+    EXPECT_TRUE(app.quitting());
+}
+
+}  // namespace
+}  // namespace skarvel
