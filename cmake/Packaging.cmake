@@ -1,0 +1,67 @@
+# Installing on Linux and the Debian package (cpack -G DEB).
+#
+# bin/skarvel and bin/skarvel-tool come from app/ and tools/, the hicolor
+# icons from assets/. Here: the sample collection with a copy of the program
+# inside it, and the desktop entry that starts that copy.
+#
+# The program shows the catalogue that lies beside its own executable and
+# opens the names in it from its current directory. bin/skarvel therefore has
+# no catalogue of its own; what a menu entry can show is a collection with the
+# program in it. The sample collection is installed as one (with its program,
+# so under lib/, not share/), and the desktop entry starts it from there.
+# `skarvel-tool new` copies bin/skarvel into each new collection and writes the
+# button pictures it carries, so nothing else is needed for it.
+include_guard(GLOBAL)
+
+set(SKARVEL_SAMPLE_DESTINATION lib/skarvel/sample)
+set(SKARVEL_PACKAGE_MAINTAINER "Skarvel maintainers <skarvel@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/collection/
+        DESTINATION ${SKARVEL_SAMPLE_DESTINATION}
+        USE_SOURCE_PERMISSIONS)
+install(TARGETS skarvel RUNTIME DESTINATION ${SKARVEL_SAMPLE_DESTINATION})
+
+# The entry names the sample's folder absolutely, which is known only when
+# installing: under /usr for the package, under --prefix for cmake --install.
+set(desktop_in ${PROJECT_SOURCE_DIR}/packaging/skarvel.desktop.in)
+set(desktop_out ${PROJECT_BINARY_DIR}/packaging/skarvel.desktop)
+install(CODE "
+  set(sample_dir \"\${CMAKE_INSTALL_PREFIX}/${SKARVEL_SAMPLE_DESTINATION}\")
+  configure_file(\"${desktop_in}\" \"${desktop_out}\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE FILES \"${desktop_out}\")
+")
+
+# ---- the Debian package --------------------------------------------------
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME skarvel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Skarvel")
+set(CPACK_PACKAGE_CONTACT "${SKARVEL_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "browser for a software collection shipped on a disc")
+# Debian wants the long description in lines of under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Skarvel shows a collection of game demos, shareware, patches, programs and"
+  "videos, described by INI files beside the program, in one window: five"
+  "category buttons, a list of up to eight entries, the entry's details and"
+  "screenshot, and a button that opens its installer, video or web page"
+  "through the desktop."
+  ""
+  "The package holds the program, a sample collection that the menu entry"
+  "starts, and skarvel-tool, which lays out a new collection (skarvel-tool new)"
+  "and checks one (skarvel-tool check).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SKARVEL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The fonts stand in for Arial and MS Sans Serif; xdg-open opens the targets.
+# Wine only matters for collections that name Windows installers.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
+# The libraries the programs link, with the versions this machine has, found
+# by dpkg-shlibdeps (dpkg-dev, part of build-essential).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

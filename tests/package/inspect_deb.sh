@@ -1,0 +1,64 @@
+#!/bin/sh
+# Builds the Debian package from the build tree into a temporary folder and
+# looks inside it: the control fields, the files and where they go, the
+# desktop entry, and that the packaged skarvel-tool finds the packaged program
+# and the packaged sample collection is clean. Nothing is installed.
+# usage: inspect_deb.sh BUILD_DIR CMAKE CPACK
+set -u
+build="$1"; cmake="$2"; cpack="$3"
+command -v dpkg-deb > /dev/null || { echo "dpkg-deb is missing: not a Debian system"; exit 77; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { printf 'FAIL: %s\n' "$*"; exit 1; }
+
+# What the build tree installs, staged as the package installs it (under
+# /usr). cpack itself would first rebuild the whole tree (its preinstall
+# step); the test packs what was built.
+DESTDIR="$tmp/stage" "$cmake" --install "$build" --prefix /usr --strip > "$tmp/install.log" 2>&1 ||
+    { cat "$tmp/install.log"; fail "cmake --install"; }
+cat > "$tmp/config.cmake" <<CONFIG
+include("$build/CPackConfig.cmake")
+set(CPACK_INSTALL_CMAKE_PROJECTS "")
+set(CPACK_INSTALLED_DIRECTORIES "$tmp/stage;.")
+set(CPACK_PACKAGE_DIRECTORY "$tmp/out")
+CONFIG
+"$cpack" -G DEB --config "$tmp/config.cmake" > "$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack"; }
+set -- "$tmp"/out/skarvel_*.deb
+[ $# = 1 ] && [ -f "$1" ] || fail "expected one skarvel_*.deb, found: $*"
+deb="$1"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = skarvel ] || fail "Package: $(field Package)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+depends=$(field Depends)
+for d in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libturbojpeg0 libfontconfig1 fonts-liberation2 xdg-utils; do
+    printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$d" || fail "Depends lacks $d: $depends"
+done
+
+dpkg-deb -c "$deb" | awk '{ print $1, $6 }' > "$tmp/contents"
+has() { grep -qxF -- "$1 $2" "$tmp/contents" || fail "the package lacks $2 ($1)"; }
+has -rwxr-xr-x ./usr/bin/skarvel
+has -rwxr-xr-x ./usr/bin/skarvel-tool
+has -rw-r--r-- ./usr/share/applications/skarvel.desktop
+for size in 16 32 48 64 128 256; do has -rw-r--r-- "./usr/share/icons/hicolor/${size}x${size}/apps/skarvel.png"; done
+has -rwxr-xr-x ./usr/lib/skarvel/sample/skarvel
+has -rw-r--r-- ./usr/lib/skarvel/sample/data/zaidimai.ini
+has -rw-r--r-- ./usr/lib/skarvel/sample/buttons/demo_red.jpg
+
+dpkg-deb -x "$deb" "$tmp/root"
+desktop="$tmp/root/usr/share/applications/skarvel.desktop"
+for line in '[Desktop Entry]' 'Type=Application' 'Name=Skarvel' 'Icon=skarvel' 'Categories=Utility;' \
+            'Exec="/usr/lib/skarvel/sample/skarvel"' 'Path=/usr/lib/skarvel/sample' 'Terminal=false'; do
+    grep -qxF "$line" "$desktop" || fail "skarvel.desktop lacks the line $line"
+done
+
+# The packaged tool on the packaged sample, and a new collection made by it
+# from the packaged program.
+tool="$tmp/root/usr/bin/skarvel-tool"
+"$tool" check "$tmp/root/usr/lib/skarvel/sample" > "$tmp/check.out" || { cat "$tmp/check.out"; fail "the packaged sample collection is not clean"; }
+"$tool" new "$tmp/new" > /dev/null || fail "skarvel-tool new from the package"
+cmp -s "$tmp/root/usr/bin/skarvel" "$tmp/new/skarvel" || fail "new did not copy the packaged program"
+"$tool" check "$tmp/new" > "$tmp/check.out" || { cat "$tmp/check.out"; fail "the new collection is not clean"; }
+echo "ok: $(basename "$deb")"
