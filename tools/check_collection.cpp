@@ -246,12 +246,13 @@ private:
         bool open_is_known = false;
         for (std::size_t i = 0; i < scan.lines.size(); ++i) {
             const IniLine& line = scan.lines[i];
-            if (line.has_nul)
-                error(file, line.number, "NUL byte: the reader ignores the rest of the line");
+            if (line.has_nul) error(file, line.number, "NUL byte: the reader ignores the rest of the line");
             if (line.kind == IniLine::Kind::section || line.kind == IniLine::Kind::key) {
                 if (const auto verdict = text_problem(line.text)) {
-                    if (verdict->warning) warning(file, line.number, verdict->why);
-                    else error(file, line.number, verdict->why);
+                    if (verdict->warning)
+                        warning(file, line.number, verdict->why);
+                    else
+                        error(file, line.number, verdict->why);
                 }
             }
             switch (line.kind) {
@@ -276,14 +277,16 @@ private:
                                   std::to_string(scan.lines[it->second].number) +
                                   "): the reader reads only the first, so nothing here is ever read");
                     } else if (!open_is_known) {
-                        warning(file, line.number,
-                                "section " + in_quotes(line.name) + " is never read (" + std::string(section_hint) + ")");
+                        warning(
+                            file, line.number,
+                            "section " + in_quotes(line.name) + " is never read (" + std::string(section_hint) + ")");
                     }
                     break;
                 }
                 case IniLine::Kind::key: {
                     if (!in_section) {
-                        error(file, line.number, "key " + in_quotes(line.name) + " stands before any [section]: it is never read");
+                        error(file, line.number,
+                              "key " + in_quotes(line.name) + " stands before any [section]: it is never read");
                         break;
                     }
                     if (!open_is_first || !open_is_known) break;
@@ -386,11 +389,17 @@ private:
         return !is_none(value) && ascii_lower(s) == "none";
     }
 
+    // Where the program's buffer cuts a value, with the last words it keeps.
     void check_cut(const ReadFile& file, const Value& v, std::string_view key, std::size_t capacity) {
         if (v.whole.size() <= capacity - 1) return;
+        std::size_t tail = v.kept.size() > 20 ? v.kept.size() - 20 : 0;
+        // Not from the middle of a UTF-8 character.
+        if (is_valid_utf8(v.whole))
+            while (tail > 0 && (static_cast<unsigned char>(v.kept[tail]) & 0xC0) == 0x80) --tail;
         error(file.shown, v.line,
-              std::string(key) + " is " + std::to_string(v.whole.size()) + " bytes long: the program keeps only the first " +
-                  std::to_string(capacity - 1) + ", up to " + in_quotes(v.kept.substr(v.kept.size() - std::min<std::size_t>(v.kept.size(), 20))));
+              std::string(key) + " is " + std::to_string(v.whole.size()) +
+                  " bytes long: the program keeps only the first " + std::to_string(capacity - 1) + ", up to \"..." +
+                  in_quotes(v.kept.substr(tail)).substr(1));
     }
 
     void check_ampersand(const ReadFile& file, const Value& v, std::string_view key) {
@@ -458,8 +467,8 @@ private:
         const std::string ext = picture_extension(name);
         if (!picture_format_for_extension(ext)) {
             error(use.file, use.line,
-                  use.label + in_quotes(name) + ": the program cannot load a picture named so (" + use.when + " reports " +
-                      error_box("Unknown picture file extension (." + ext + ")") + use.extra +
+                  use.label + in_quotes(name) + ": the program cannot load a picture named so (" + use.when +
+                      " reports " + error_box("Unknown picture file extension (." + ext + ")") + use.extra +
                       "); use .jpg, .bmp or .ico");
             return;
         }
@@ -473,8 +482,8 @@ private:
         if (verdict.where.case_only) case_warning(use.file, use.line, use.label + "picture", name, *verdict.where.path);
         if (verdict.load_error) {
             error(use.file, use.line,
-                  use.label + in_quotes(name) + " does not load (" + use.when + " reports " + error_box(*verdict.load_error) +
-                      use.extra + ")");
+                  use.label + in_quotes(name) + " does not load (" + use.when + " reports " +
+                      error_box(*verdict.load_error) + use.extra + ")");
             return;
         }
         if (!use.size || (verdict.width == 0 && verdict.height == 0)) return;
@@ -537,7 +546,10 @@ private:
         char head[4] = {};
         const ssize_t got = ::read(fd, head, sizeof head);
         ::close(fd);
-        if (got == 4 && std::string_view(head, 4) == "\x7f" "ELF") return true;
+        if (got == 4 && std::string_view(head, 4) ==
+                            "\x7f"
+                            "ELF")
+            return true;
         return got >= 2 && head[0] == '#' && head[1] == '!';
     }
 
@@ -568,13 +580,15 @@ private:
         check_cut(*file, title, kTitleKey, kTitleCapacity);
         if (is_none(title.kept) || almost_none(title.kept))
             warning(file->shown, title.line,
-                    "pavadinimas " + in_quotes(title.kept) + " becomes the window caption as it is: the title is never hidden");
+                    "pavadinimas " + in_quotes(title.kept) +
+                        " becomes the window caption as it is: the title is never hidden");
     }
 
     void check_category_file(const CategoryFile& category) {
         const std::string button(category.button);
         const auto file = read_catalogue_file(
-            category.file, "the " + button + " category has no entries of its own: its slots keep what they showed before");
+            category.file,
+            "the " + button + " category has no entries of its own: its slots keep what they showed before");
         if (!file) return;
         std::set<std::string> sections;
         for (int n = 1; n <= kSlots; ++n) sections.insert("file" + std::to_string(n));
@@ -611,8 +625,9 @@ private:
                 continue;
             }
             if (!v.counts()) {
-                const std::string what = v.kept.empty() ? std::string(k.key) + " is empty"
-                                                        : std::string(k.key) + " " + in_quotes(v.kept) + " has fewer than 3 bytes";
+                const std::string what = v.kept.empty()
+                                             ? std::string(k.key) + " is empty"
+                                             : std::string(k.key) + " " + in_quotes(v.kept) + " has fewer than 3 bytes";
                 const std::string effect =
                     title ? slot_text + " keeps what it showed before (write none to hide the slot)"
                     : k.role == KeyRole::label || k.role == KeyRole::picture
@@ -624,13 +639,13 @@ private:
             check_cut(file, v, k.key, k.capacity);
             if (title && is_none(v.kept)) return;  // a hidden slot: nothing else of it is ever read
             if (almost_none(v.kept)) {
-                const std::string is_text =
-                    k.role == KeyRole::label     ? "it is shown as text"
-                    : k.role == KeyRole::target  ? "it is opened as a file of that name"
-                                                 : "it is loaded as a picture file of that name";
+                const std::string is_text = k.role == KeyRole::label    ? "it is shown as text"
+                                            : k.role == KeyRole::target ? "it is opened as a file of that name"
+                                                                        : "it is loaded as a picture file of that name";
                 error(file.shown, v.line,
                       std::string(k.key) + " " + in_quotes(v.kept) + " is not none (only none in lower case hides a " +
-                          (k.role == KeyRole::label ? "field" : "target") + "): " + is_text);
+                          (k.role == KeyRole::label || k.role == KeyRole::picture ? "field" : "target") +
+                          "): " + is_text);
                 if (k.role == KeyRole::picture) return;  // the load fails there and nothing after it is read
                 continue;
             }
@@ -641,27 +656,27 @@ private:
                 case KeyRole::picture:
                     if (is_none(v.kept)) break;
                     screenshot_shown = true;
-                    check_picture(v.kept,
-                                  {file.shown, v.line, "pic_small: ", "a click on the entry",
-                                   control_size("screenshot"), false, false,
-                                   "; the entry's install target, big picture and links are then not read"});
+                    check_picture(v.kept, {file.shown, v.line, "pic_small: ", "a click on the entry",
+                                           control_size("screenshot"), false, false,
+                                           "; the entry's install target, big picture and links are then not read"});
                     break;
                 case KeyRole::big:
                     if (is_none(v.kept)) {
                         if (screenshot_shown)
                             warning(file.shown, v.line,
                                     "pic_big is none while the entry has a screenshot: a click on the screenshot "
-                                    "reports " + error_box("Unknown picture file extension (.)"));
+                                    "reports " +
+                                        error_box("Unknown picture file extension (.)"));
                         break;
                     }
-                    check_picture(v.kept, {file.shown, v.line, "pic_big: ", "a click on the screenshot",
-                                           std::nullopt, false, false, ""});
+                    check_picture(v.kept, {file.shown, v.line, "pic_big: ", "a click on the screenshot", std::nullopt,
+                                           false, false, ""});
                     break;
                 case KeyRole::target:
                     check_target(file, v, k.key,
-                                 k.key == "install"          ? "the action button"
-                                 : k.key == "kurejo_linkas"  ? "a click on the developer"
-                                                             : "a click on the publisher");
+                                 k.key == "install"         ? "the action button"
+                                 : k.key == "kurejo_linkas" ? "a click on the developer"
+                                                            : "a click on the publisher");
                     break;
             }
         }

@@ -1,7 +1,5 @@
 #include "tools/check_ini.h"
 
-#include <optional>
-
 namespace skarvel::tool {
 namespace {
 

@@ -59,8 +59,8 @@ void write_file(const fs::path& path, std::string_view bytes, fs::perms perms) {
     if (ec) throw Failure{"cannot set the permissions of " + path.string() + ": " + ec.message()};
 }
 
-constexpr fs::perms kFile = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read;
+constexpr fs::perms kFile =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 constexpr fs::perms kProgram = kFile | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 // Catalogue files the way a Windows editor on a Baltic system saves them:
@@ -122,12 +122,11 @@ struct Example {
 };
 
 constexpr Example kExamples[] = {
-    {"zaidimai.ini", "game demos (button DEMO)", "Pavyzdinis žaidimas", "Nuotykių žaidimas",
-     "Demonstracinė versija", "setup\\zaidimas.sh"},
+    {"zaidimai.ini", "game demos (button DEMO)", "Pavyzdinis žaidimas", "Nuotykių žaidimas", "Demonstracinė versija",
+     "setup\\zaidimas.sh"},
     {"shareware.ini", "shareware (button SHAREWARE)", "Pavyzdinė shareware programa", "Galvosūkis",
      "Shareware, 30 dienų", "setup\\shareware.sh"},
-    {"patch.ini", "patches and add-ons (button PATCH)", "Pavyzdinė pataisa", "Pataisa", "Pataisa",
-     "setup\\pataisa.sh"},
+    {"patch.ini", "patches and add-ons (button PATCH)", "Pavyzdinė pataisa", "Pataisa", "Pataisa", "setup\\pataisa.sh"},
     {"software.ini", "programs (button SOFTWARE)", "Pavyzdinė programa", "Teksto rengyklė", "Nemokama programa",
      "setup\\programa.sh"},
     {"video.ini", "videos (button VIDEO)", "Pavyzdinis vaizdo įrašas", "Vaizdo įrašas", "WebM, 2 min.",
@@ -144,8 +143,9 @@ std::string category_text(const Example& e) {
     text += "dydis=12 MB\n";
     text += "rusis=" + std::string(e.genre) + "\n";
     text += "reikalavimai=Linux arba Windows, 256 MB RAM\n";
-    text += "aprasymas=Pavyzdinis įrašas: čia rašomas aprašymas, ne ilgesnis kaip dvi eilutės. "
-            "Įrašą pakeiskite savo arba parašykite pavadinimas=none.\n";
+    text +=
+        "aprasymas=Pavyzdinis įrašas: čia rašomas aprašymas, ne ilgesnis kaip dvi eilutės. "
+        "Įrašą pakeiskite savo arba parašykite pavadinimas=none.\n";
     text += "tipas=" + std::string(e.type) + "\n";
     text += "pic_small=none\n";
     text += "; pic_small=screens\\pavyzdys.jpg\n";
