@@ -16,6 +16,10 @@ std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp);
 
 void append_utf8(std::string& out, char32_t cp);
 
+// UTF-16 text (either byte order) as UTF-8; an unpaired surrogate becomes
+// U+FFFD and an odd last byte is dropped.
+std::string utf16_to_utf8(std::string_view bytes, bool little_endian);
+
 // The character a Windows-1257 byte stands for; U+FFFD for the bytes the code
 // page leaves undefined.
 char32_t cp1257_char(unsigned char byte);

@@ -43,33 +43,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// UTF-16 text (either byte order) as UTF-8. An unpaired surrogate becomes
-// U+FFFD and an odd last byte is dropped: nothing else can be made of them.
-std::string utf16_to_utf8(std::string_view bytes, bool little_endian) {
-    std::string out;
-    out.reserve(bytes.size());
-    auto unit_at = [&](std::size_t i) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return little_endian ? char32_t(a | (b << 8)) : char32_t((a << 8) | b);
-    };
-    const std::size_t end = bytes.size() - bytes.size() % 2;
-    for (std::size_t i = 0; i < end; i += 2) {
-        char32_t unit = unit_at(i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 2 < end) {
-            const char32_t low = unit_at(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                charset::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        if (unit >= 0xD800 && unit <= 0xDFFF) unit = charset::kReplacement;
-        charset::append_utf8(out, unit);
-    }
-    return out;
-}
-
 // A name or value from a UTF-16 file in the bytes an 8-bit reader deals in:
 // Windows-1257 when every character has a place there (so counts and cuts
 // are those of the Windows reader on a Baltic system), else UTF-8, so that no
@@ -221,7 +194,7 @@ public:
         } else if (text_.substr(0, 2) == "\xFF\xFE" || text_.substr(0, 2) == "\xFE\xFF") {
             // UTF-16 files with a mark are text to the Windows reader too.
             const bool little_endian = text_[0] == '\xFF';
-            converted_ = utf16_to_utf8(text_.substr(2), little_endian);
+            converted_ = charset::utf16_to_utf8(text_.substr(2), little_endian);
             raw_ = {};
             text_ = converted_;
             wide_ = true;

@@ -1,5 +1,7 @@
 #include "tools/check_ini.h"
 
+#include "catalogue/charset.h"
+
 namespace skarvel::tool {
 namespace {
 
@@ -12,49 +14,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Only the line structure matters here, so an unpaired surrogate simply
-// becomes U+FFFD, as it does for the reader.
-std::string utf16_to_utf8(std::string_view bytes, bool little_endian) {
-    std::string out;
-    auto unit_at = [&](std::size_t i) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return little_endian ? char32_t(a | (b << 8)) : char32_t((a << 8) | b);
-    };
-    const std::size_t end = bytes.size() - bytes.size() % 2;
-    for (std::size_t i = 0; i < end; i += 2) {
-        char32_t unit = unit_at(i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 2 < end) {
-            const char32_t low = unit_at(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
-        append_utf8(out, unit);
-    }
-    return out;
-}
 
 IniLine classify(std::string_view line, int number) {
     IniLine out;
@@ -106,7 +65,7 @@ IniScan scan_ini(std::string_view bytes) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     } else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
-        converted = utf16_to_utf8(text.substr(2), text[0] == '\xFF');
+        converted = charset::utf16_to_utf8(text.substr(2), text[0] == '\xFF');
         text = converted;
         scan.utf16 = true;
     }
