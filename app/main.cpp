@@ -6,31 +6,15 @@
 #include "assets/assets.h"
 #include "toolkit/application.h"
 #include "toolkit/error.h"
-#include "toolkit/media.h"
 #include "toolkit/sdl/sdl_backend.h"
-
-namespace {
-
-skarvel::Pixmap application_icon(skarvel::Media& media) {
-    std::string_view bytes = skarvel::stored_asset("icon.png");
-    if (bytes.empty()) return {};
-    try {
-        return media.decode_picture(skarvel::PictureFormat::png, bytes, "icon.png");
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-}  // namespace
 
 int main() {
     std::unique_ptr<skarvel::Backend> backend;
     try {
-        auto media = skarvel::make_media();
-        skarvel::Pixmap icon = application_icon(*media);
         skarvel::SdlBackendOptions options;
         options.app_name = skarvel::application_title;
-        options.icon = icon.width > 0 ? &icon : nullptr;
+        // Decoded by the backend's media, once, when the window is first shown.
+        options.icon_png = skarvel::stored_asset("icon.png");
         backend = skarvel::make_sdl_backend(options);
     } catch (const std::exception& error) {
         // Without a display there is no window to show the error in.

@@ -2,7 +2,7 @@
 //
 //   SdlBackend()       hints, SDL_Init, the window class (scoped environment)
 //   create_window      roles: main, utility (owned), dialog (modal, centred on owner)
-//   set_visible        hiding and showing keeps the place
+//   set_visible        hiding and showing keeps the place; the icon before the first map
 //   present            dirty rectangles into the window surface
 //   set_cursor         system cursors, created once
 //   wait_event         SDL events to ours
@@ -51,6 +51,7 @@ struct WindowState {
     WindowRole role = WindowRole::main;
     bool visible = false;
     std::optional<Point> hidden_at;  // where it was when last hidden
+    bool icon_set = false;
     // The surface we last drew into; a new one (after a resize) starts blank,
     // so it gets the whole picture, not just the changed rectangles.
     SDL_Surface* surface = nullptr;
@@ -77,7 +78,7 @@ bool alive = false;
 
 class SdlBackend final : public Backend {
 public:
-    explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name) {
+    explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name), icon_png_(options.icon_png) {
         if (alive) throw ToolkitError("an SDL backend is already running");
         if (options.icon && options.icon->width > 0 && options.icon->height > 0) icon_ = *options.icon;
 
@@ -134,14 +135,6 @@ public:
                                          std::max(1, spec.client_size.height), flags);
         if (!w) fail("cannot create the window \"" + spec.title + "\"");
 
-        if (icon_) {
-            SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-                icon_->pixels.data(), icon_->width, icon_->height, 32, icon_->width * 4, SDL_PIXELFORMAT_ARGB8888);
-            if (icon) {
-                SDL_SetWindowIcon(w, icon);
-                SDL_FreeSurface(icon);
-            }
-        }
         x11::set_legacy_title(w, spec.title);
         x11::set_icon_name(w, app_name_);
         if (owner) {
@@ -173,6 +166,13 @@ public:
             SDL_HideWindow(w.sdl);
             w.visible = false;
             return;
+        }
+        // The icon goes on a window just before it is first mapped, where the
+        // window manager reads it: a 256-pixel icon is half a megabyte for
+        // the X server, and the picture window may never be shown at all.
+        if (!w.icon_set) {
+            set_icon(w.sdl);
+            w.icon_set = true;
         }
         if (w.role == WindowRole::utility) x11::prepare_map(w.sdl, x11::Kind::utility);
         if (w.role == WindowRole::dialog) x11::prepare_map(w.sdl, x11::Kind::dialog);
@@ -279,6 +279,24 @@ private:
         return it == windows_.end() ? nullptr : &it->second;
     }
 
+    void set_icon(SDL_Window* window) {
+        if (!icon_png_.empty()) {
+            try {
+                icon_ = media().decode_picture(PictureFormat::png, icon_png_, "icon.png");
+            } catch (const std::exception&) {
+                // A damaged icon is no reason not to show the window.
+            }
+            icon_png_.clear();
+        }
+        if (!icon_ || icon_->width <= 0 || icon_->height <= 0) return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_->pixels.data(), icon_->width, icon_->height, 32,
+                                                               icon_->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+
     Point centred_over(SDL_Window* owner, Size size) {
         int ox, oy, ow, oh;
         SDL_GetWindowPosition(owner, &ox, &oy);
@@ -364,6 +382,7 @@ private:
     }
 
     std::string app_name_;
+    std::string icon_png_;  // still to be decoded into icon_
     std::optional<Pixmap> icon_;
     std::map<WindowId, WindowState> windows_;
     std::unique_ptr<Media> media_;

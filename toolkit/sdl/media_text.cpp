@@ -160,7 +160,10 @@ struct OpenFont {
 // Coverage of a rendered surface, cropped to its ink; `left` and `top` are
 // where the surface's corner lies, and are moved with the crop.
 void take_coverage(SDL_Surface* rendered, Glyph& g, int left, int top) {
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    // SDL_ttf's blended glyphs come in ARGB8888 already; a copy is for others.
+    SDL_Surface* argb = rendered->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(rendered)
+                            ? rendered
+                            : SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) return;
     auto alpha = [argb](int x, int y) {
         return static_cast<std::uint8_t>(
@@ -178,7 +181,7 @@ void take_coverage(SDL_Surface* rendered, Glyph& g, int left, int top) {
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x) g.coverage[std::size_t(y) * g.width + x] = alpha(x0 + x, y0 + y);
     }
-    SDL_FreeSurface(argb);
+    if (argb != rendered) SDL_FreeSurface(argb);
 }
 
 // Colour (r, g, b) with coverage `a` over `dst`, both straight alpha.

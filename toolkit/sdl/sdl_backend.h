@@ -15,6 +15,10 @@ struct SdlBackendOptions {
     std::string app_name = "SKARVEL";
     // 0xAARRGGBB; copied, so it need not outlive the call.
     const Pixmap* icon = nullptr;
+    // Or the icon as a PNG file's bytes (copied), decoded by the backend's own
+    // media when the first window is shown. A picture that cannot be decoded
+    // leaves the windows without an icon.
+    std::string icon_png;
 };
 
 // Opens the display. Throws ToolkitError when there is none, or when another
