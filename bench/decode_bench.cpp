@@ -5,6 +5,7 @@
 // screenshots on a collection are stored): smooth shading with hard edges
 // and some fine texture, so that neither flat colour nor noise dominates.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <turbojpeg.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "toolkit/media.h"
+#include "bench/stats.h"
 
 namespace {
 
@@ -48,6 +50,12 @@ const std::string& jpeg_of(int width, int height) {
     return it->second;
 }
 
+long minor_faults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 skarvel::Media& media() {
     static std::unique_ptr<skarvel::Media> instance = skarvel::make_media();
     return *instance;
@@ -60,6 +68,7 @@ void BM_DecodeJpeg(benchmark::State& state) {
         state.SkipWithError("the test picture could not be made");
         return;
     }
+    const long faults_before = minor_faults();
     for (auto _ : state) {
         skarvel::Pixmap picture = media().decode_picture(skarvel::PictureFormat::jpeg, bytes, "bench.jpg");
         benchmark::DoNotOptimize(picture.pixels.data());
@@ -68,10 +77,14 @@ void BM_DecodeJpeg(benchmark::State& state) {
     const double pixels = double(width) * height;
     state.counters["px"] = pixels;
     state.counters["jpeg_bytes"] = double(bytes.size());
+    // Pages the kernel had to hand out: a picture too large for the heap to
+    // keep (over 32 MB) gets fresh pages every time, and on a virtual machine
+    // each first touch of a page is expensive.
+    state.counters["page_faults"] = C(double(minor_faults() - faults_before), C::kAvgIterations);
     // Seconds of CPU per pixel; shown with its prefix (n = nanoseconds).
     state.counters["s_per_px"] = C(pixels, C::kIsIterationInvariantRate | C::kInvert);
 }
-BENCHMARK(BM_DecodeJpeg)
+BENCHMARK(BM_DecodeJpeg)->Apply(skarvel_bench::spread)
     ->ArgNames({"w", "h"})
     ->Args({220, 165})
     ->Args({640, 480})

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "catalogue/profile.h"
+#include "bench/stats.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void lookup_loop(benchmark::State& state, bool cached) {
 void BM_LookupCached(benchmark::State& state) { lookup_loop(state, true); }
 void BM_LookupUncached(benchmark::State& state) { lookup_loop(state, false); }
 
-BENCHMARK(BM_LookupCached)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_LookupUncached)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_LookupCached)->Apply(skarvel_bench::spread)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_LookupUncached)->Apply(skarvel_bench::spread)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "catalogue/paths.h"
 #include "toolkit/application.h"
 #include "toolkit/headless/headless_backend.h"
+#include "bench/stats.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void BM_ListLoader(benchmark::State& state) {
     for (auto _ : state) b.form().duomenu_ivedimas();
     b.report(state);
 }
-BENCHMARK(BM_ListLoader);
+BENCHMARK(BM_ListLoader)->Apply(skarvel_bench::spread);
 
 // A click on a list slot: thirteen lookups and a 220 x 165 screenshot, then
 // the repaint. Each click takes the next entry, so every field changes.
@@ -120,7 +121,7 @@ void BM_SlotClick(benchmark::State& state) {
     }
     b.report(state);
 }
-BENCHMARK(BM_SlotClick);
+BENCHMARK(BM_SlotClick)->Apply(skarvel_bench::spread);
 
 // The same click's handler alone, without routing and repaint.
 void BM_SlotClickHandler(benchmark::State& state) {
@@ -133,7 +134,7 @@ void BM_SlotClickHandler(benchmark::State& state) {
     for (auto _ : state) b.form().show_entry(slots[next++ % slots.size()]);
     b.report(state);
 }
-BENCHMARK(BM_SlotClickHandler);
+BENCHMARK(BM_SlotClickHandler)->Apply(skarvel_bench::spread);
 
 // A click on a category button: the list loader, the action button's caption
 // and the header picture, then the repaint. The buttons are taken in turn.
@@ -149,7 +150,7 @@ void BM_CategoryClick(benchmark::State& state) {
     }
     b.report(state);
 }
-BENCHMARK(BM_CategoryClick);
+BENCHMARK(BM_CategoryClick)->Apply(skarvel_bench::spread);
 
 // A pointer move that changes nothing: over the background with no button
 // lit (arg 0), or within a button that is lit already (arg 1). Nothing may be
@@ -171,7 +172,7 @@ void BM_PointerMoveNothing(benchmark::State& state) {
     }
     b.report(state);
 }
-BENCHMARK(BM_PointerMoveNothing)->ArgName("over_lit_button")->Arg(0)->Arg(1);
+BENCHMARK(BM_PointerMoveNothing)->Apply(skarvel_bench::spread)->ArgName("over_lit_button")->Arg(0)->Arg(1);
 
 // A button swap: the pointer onto the demo button lights it, the pointer back
 // onto the header picture puts it back. One swap per iteration, each a
@@ -191,7 +192,7 @@ void BM_ButtonSwap(benchmark::State& state) {
     b.report(state);
     state.counters["button_px"] = double(demo.width) * demo.height;
 }
-BENCHMARK(BM_ButtonSwap);
+BENCHMARK(BM_ButtonSwap)->Apply(skarvel_bench::spread);
 
 // Repainting the whole window, as after an expose.
 void BM_FullRepaint(benchmark::State& state) {
@@ -203,7 +204,7 @@ void BM_FullRepaint(benchmark::State& state) {
     }
     b.report(state);
 }
-BENCHMARK(BM_FullRepaint);
+BENCHMARK(BM_FullRepaint)->Apply(skarvel_bench::spread);
 
 // Repainting one category button's rectangle.
 void BM_ButtonRepaint(benchmark::State& state) {
@@ -217,6 +218,6 @@ void BM_ButtonRepaint(benchmark::State& state) {
     b.report(state);
     state.counters["button_px"] = double(demo.width) * demo.height;
 }
-BENCHMARK(BM_ButtonRepaint);
+BENCHMARK(BM_ButtonRepaint)->Apply(skarvel_bench::spread);
 
 }  // namespace

@@ -1,0 +1,57 @@
+#!/bin/sh
+# Builds the benchmarks (Release, build-bench/) and runs them all: start-up to
+# first frame against the floor, then the micro-benchmarks, five repetitions
+# each (min, median and max of the five are printed). Everything goes to the
+# terminal and to build-bench/bench-results.txt.
+#
+#   sh bench/run.sh [STARTUP_RUNS]
+set -eu
+cd "$(dirname "$0")/.."
+build=build-bench
+runs="${1:-30}"
+out="$build/bench-results.txt"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSKARVEL_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target skarvel_first_frame skarvel_floor \
+  skarvel_bench_profile skarvel_bench_ui skarvel_bench_decode >/dev/null
+
+micro() {
+  # CPU time is the figure to read on a busy machine; the table also has wall time.
+  "$build/bench/$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$build/$1.csv" --benchmark_out_format=csv 2>&1 |
+    grep -v -E '_(mean|stddev|cv) '
+}
+
+# Ratios the targets speak of, from the medians in a benchmark's CSV output.
+# CPU time is taken, in nanoseconds.
+ratios() {
+  awk -F, '
+    function ns(v, unit) { return unit == "us" ? v * 1e3 : unit == "ms" ? v * 1e6 : unit == "s" ? v * 1e9 : v }
+    $1 == "name" { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    $1 ~ /_median"?$/ {
+      name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
+      cpu[name] = ns($col["cpu_time"], $col["time_unit"])
+      if ("px" in col && $col["px"] != "") px[name] = $col["px"]
+    }
+    END {
+      for (n in cpu) if (n ~ /^BM_LookupCached\//) {
+        u = n; sub(/Cached/, "Uncached", u)
+        if (u in cpu) printf "  %-32s uncached / cached = %.0f x\n", substr(n, 4), cpu[u] / cpu[n]
+      }
+      for (n in px) printf "  %-32s %.2f ns per pixel\n", substr(n, 4), cpu[n] / px[n]
+    }' "$1" | sort
+}
+
+{
+  echo "Skarvel benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo
+  bash bench/startup.sh "$build" "$runs" 3
+  echo
+  micro skarvel_bench_profile
+  ratios "$build/skarvel_bench_profile.csv"
+  echo
+  micro skarvel_bench_ui
+  echo
+  micro skarvel_bench_decode
+  ratios "$build/skarvel_bench_decode.csv"
+} 2>&1 | tee "$out"
+echo "Written to $out"
