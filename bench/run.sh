@@ -26,7 +26,7 @@ micro() {
 ratios() {
   awk -F, '
     function ns(v, unit) { return unit == "us" ? v * 1e3 : unit == "ms" ? v * 1e6 : unit == "s" ? v * 1e9 : v }
-    $1 == "name" { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    $1 == "name" { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
     $1 ~ /_median"?$/ {
       name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
       cpu[name] = ns($col["cpu_time"], $col["time_unit"])

@@ -4,6 +4,7 @@
 //   rects         rectangles presented
 //   presented_px  pixels presented
 //   loads         picture files loaded
+//   button_px     the area of one category button, for comparison
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -73,6 +74,9 @@ public:
         state.counters["rects"] = C(double(backend.rects), C::kAvgIterations);
         state.counters["presented_px"] = C(double(backend.area), C::kAvgIterations);
         state.counters["loads"] = C(double(loads), C::kAvgIterations);
+        // One category button's area, to hold presented_px against.
+        const Rect demo = form().demo->bounds();
+        state.counters["button_px"] = double(demo.width) * demo.height;
         if (!errors.empty()) state.SkipWithError(("a handler failed: " + errors.front()).c_str());
     }
 
@@ -190,7 +194,6 @@ void BM_ButtonSwap(benchmark::State& state) {
         b.app.paint_pending();
     }
     b.report(state);
-    state.counters["button_px"] = double(demo.width) * demo.height;
 }
 BENCHMARK(BM_ButtonSwap)->Apply(skarvel_bench::spread);
 
@@ -216,7 +219,6 @@ void BM_ButtonRepaint(benchmark::State& state) {
         b.app.paint_pending();
     }
     b.report(state);
-    state.counters["button_px"] = double(demo.width) * demo.height;
 }
 BENCHMARK(BM_ButtonRepaint)->Apply(skarvel_bench::spread);
 
