@@ -275,13 +275,7 @@ TEST_F(Decode, SizeLimitsAreInclusive) {
               "Picture in file p.bmp is too large (10001 x 10001 pixels)");
 }
 
-TEST_F(Decode, MetafilesAreNotSupportedYet) {
-    for (PictureFormat format : {PictureFormat::wmf, PictureFormat::emf}) {
-        const std::string message = error_of([&] { decode(format, "\x01\x00\x09\x00", "logo.wmf"); });
-        EXPECT_NE(message.find("logo.wmf"), std::string::npos) << message;
-        EXPECT_NE(message.find("not supported"), std::string::npos) << message;
-    }
-}
+// Metafiles: tests/media/metafile_test.cpp.
 
 }  // namespace
 }  // namespace skarvel

@@ -40,8 +40,7 @@ public:
             case PictureFormat::bmp: return media_detail::decode_bmp(bytes, name);
             case PictureFormat::ico: return media_detail::decode_ico(bytes, name);
             case PictureFormat::wmf:
-            case PictureFormat::emf:
-                throw PictureError("Cannot show the metafile " + name + " (metafile pictures are not supported yet)");
+            case PictureFormat::emf: return media_detail::decode_metafile(bytes, name);
         }
         throw PictureError("Cannot show the picture in file " + name + " (unknown format)");
     }

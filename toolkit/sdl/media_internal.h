@@ -2,6 +2,8 @@
 // files of toolkit/sdl/media*.cpp and the media tests include this.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,5 +31,35 @@ Pixmap decode_png(std::string_view bytes, const std::string& name);
 Pixmap decode_gif(std::string_view bytes, const std::string& name);
 Pixmap decode_bmp(std::string_view bytes, const std::string& name);
 Pixmap decode_ico(std::string_view bytes, const std::string& name);
+
+// Metafiles (media_metafile*.cpp): an enhanced or a placeable Windows
+// metafile, whichever the bytes are, drawn at its own size.
+Pixmap decode_metafile(std::string_view bytes, const std::string& name);
+
+// Caps on what a metafile may ask of the decoder.
+inline constexpr std::size_t max_metafile_bytes = 64u << 20;
+inline constexpr std::uint32_t max_metafile_records = 100'000;
+inline constexpr std::size_t max_metafile_svg_bytes = 256u << 20;
+
+// The steps of decode_metafile, open to the tests: the SVG a metafile becomes
+// and the picture's size in pixels; a Windows metafile rewritten as an
+// enhanced one that draws in those pixels.
+struct MetafileSvg {
+    std::string svg;
+    int width = 0;
+    int height = 0;
+};
+MetafileSvg metafile_to_svg(std::string_view bytes, const std::string& name);
+struct EmfPicture {
+    std::string emf;
+    int width = 0;
+    int height = 0;
+};
+EmfPicture wmf_to_emf(std::string_view bytes, const std::string& name);
+
+// Messages shared by the metafile files.
+[[noreturn]] void metafile_damaged(const std::string& name, const std::string& why);
+[[noreturn]] void metafile_too_complex(const std::string& name);
+void check_metafile_size(const std::string& name, std::int64_t w, std::int64_t h);
 
 }  // namespace skarvel::media_detail

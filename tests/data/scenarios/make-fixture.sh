@@ -22,9 +22,13 @@ pic big/small.jpg 300x200 '#a04040'
 # A JPEG cut short: its header reads, its data does not.
 head -c 300 "$c/big/one.jpg" > "$c/big/broken.jpg"
 printf '#!/bin/sh\necho one\n' > "$c/setup/one.sh"; chmod +x "$c/setup/one.sh"
+# Metafiles, made by tests/data/media/metafile/make-metafiles.sh.
+metafiles=../media/metafile
+cp "$metafiles/shapes.emf" "$c/screens/shapes.emf"
+cp "$metafiles/scene.wmf" "$c/big/scene.wmf"
 
 ini() {  # file, then the text in UTF-8; written in Windows-1257 with CRLF
-  printf '%s' "$2" | sed 's/$/\r/' | iconv -f UTF-8 -t WINDOWS-1257 > "$c/data/$1"
+  printf '%s' "$2" | sed 's/$/\r/' | iconv -f UTF-8 -t WINDOWS-1257 > "$c/${3:-data}/$1"
 }
 ini data.ini '[Skarvel]
 pavadinimas=Bandomasis rinkinys'
@@ -97,3 +101,14 @@ pavadinimas=Filmas
 pic_small=screens\one.jpg
 pic_big=big\broken.jpg
 install=video\film.webm'
+
+# A second home folder (a script's "# home: metafile") whose one entry shows
+# an enhanced metafile as its screenshot and a Windows metafile as its big
+# picture; the pictures are named from the collection, where the program runs.
+mkdir -p "$c/metafile/data"
+ini data.ini '[Skarvel]
+pavadinimas=Metafailai' metafile/data
+ini zaidimai.ini '[file1]
+pavadinimas=Brėžiniai
+pic_small=screens\shapes.emf
+pic_big=big\scene.wmf' metafile/data
