@@ -8,7 +8,7 @@ libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libturbojpeg0-dev libfontconfig-de
 libemf2svg-dev libuemf-dev librsvg2-dev
 fonts-liberation2 fonts-dejavu-core xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev
-xvfb xdotool x11-apps x11-utils imagemagick
+xvfb xdotool x11-apps x11-utils imagemagick time
 "
 missing=""
 for p in $packages; do
