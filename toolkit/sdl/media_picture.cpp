@@ -22,12 +22,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "toolkit/error.h"
 #include "toolkit/media.h"
+#include "toolkit/sdl/media_gif_walk.h"
 #include "toolkit/sdl/media_internal.h"
 
 namespace skarvel::media_detail {
@@ -247,28 +249,13 @@ Pixmap decode_gif(std::string_view bytes, const std::string& name) {
     if (screen_w > max_picture_side || screen_h > max_picture_side || screen_w * screen_h > max_picture_pixels)
         too_large(name, screen_w, screen_h);
 
-    // The decoder allocates the size of the first image, which may differ
-    // from the screen's: walk the blocks to its descriptor.
-    const unsigned flags = byte_at(bytes, 10);
-    std::size_t at = 13 + ((flags & 0x80) ? 3u * (2u << (flags & 7)) : 0u);
-    for (;;) {
-        if (at >= bytes.size() || bytes[at] == ';') damaged(name, "no image in the file");
-        if (bytes[at] == ',') {
-            if (at + 10 > bytes.size()) damaged(name, "GIF image header ends early");
-            check_size(name, le16(bytes, at + 5), le16(bytes, at + 7));
-            break;
-        }
-        if (bytes[at] == '!') {
-            at += 2;  // introducer and label, then data blocks up to an empty one
-            while (at < bytes.size()) {
-                const std::size_t length = byte_at(bytes, at);
-                at += 1 + length;
-                if (length == 0) break;
-            }
-            continue;
-        }
-        ++at;  // stray byte: the decoder skips these as well
-    }
+    // The decoder allocates the size of the image it decodes, which may
+    // differ from the screen's; and it must not be handed LZW data that
+    // would run its stack over (media_gif_walk.h).
+    const std::optional<GifImage> image = gif_image_to_decode(bytes);
+    if (!image) damaged(name, "no image in the file");
+    check_size(name, image->width, image->height);
+    if (!gif_decodes_within_bounds(bytes, *image)) damaged(name, "its picture data is corrupt");
     return decode_with(IMG_LoadGIF_RW, bytes, name);
 }
 

@@ -1,0 +1,46 @@
+// The picture decoders on hostile bytes. Input: one byte choosing the
+// format (as the file's extension would), then the file's bytes. A
+// PictureError is the expected answer to bad bytes; anything else escaping,
+// a crash or a sanitizer report is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "toolkit/error.h"
+#include "toolkit/media.h"
+
+namespace {
+
+struct Choice {
+    skarvel::PictureFormat format;
+    const char* name;
+};
+
+constexpr Choice choices[] = {
+    {skarvel::PictureFormat::jpeg, "fuzz.jpg"}, {skarvel::PictureFormat::bmp, "fuzz.bmp"},
+    {skarvel::PictureFormat::ico, "fuzz.ico"},  {skarvel::PictureFormat::png, "fuzz.png"},
+    {skarvel::PictureFormat::gif, "fuzz.gif"},  {skarvel::PictureFormat::wmf, "fuzz.wmf"},
+    {skarvel::PictureFormat::emf, "fuzz.emf"},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::unique_ptr<skarvel::Media> media = skarvel::make_media();
+    if (size < 1) return 0;
+    const Choice& choice = choices[data[0] % std::size(choices)];
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    try {
+        const skarvel::Pixmap picture = media->decode_picture(choice.format, bytes, choice.name);
+        if (picture.width <= 0 || picture.height <= 0 || picture.width > skarvel::max_picture_side ||
+            picture.height > skarvel::max_picture_side ||
+            picture.pixels.size() != std::size_t(picture.width) * std::size_t(picture.height))
+            __builtin_trap();
+    } catch (const skarvel::PictureError& error) {
+        // Every message names the file it is about.
+        if (std::string_view(error.what()).find(choice.name) == std::string_view::npos) __builtin_trap();
+    }
+    return 0;
+}
