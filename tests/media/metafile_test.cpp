@@ -18,6 +18,7 @@
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/sdl/media_internal.h"
+#include "toolkit/sdl/media_libraries.h"
 
 namespace skarvel {
 namespace {
@@ -404,6 +405,28 @@ TEST_F(Metafile, ChangedBytesNeverCrashTheDecoder) {
             }
         }
     }
+}
+
+// The metafile libraries are opened by name when the first metafile is shown;
+// one that is missing, or too old to have a function, is named in the error.
+TEST(MetafileLibraries, AMissingOrOldLibraryIsNamedInThePicturesError) {
+    const auto error_of = [](const auto& step) -> std::string {
+        try {
+            step();
+        } catch (const PictureError& e) {
+            return e.what();
+        }
+        return "no PictureError";
+    };
+    media_detail::LibraryLoader loader("metafile", "logo.wmf");
+    EXPECT_EQ(error_of([&] { loader.open("libskarvel-absent.so.7"); }),
+              "Cannot show the metafile logo.wmf (libskarvel-absent.so.7 is not installed)");
+    loader.open("libuemf.so.0");
+    void (*function)() = nullptr;
+    EXPECT_EQ(error_of([&] { loader.find("U_no_such_function", function); }),
+              "Cannot show the metafile logo.wmf (libuemf.so.0 is too old: it has no U_no_such_function)");
+    loader.find("U_emf_record_safe", function);
+    EXPECT_NE(function, nullptr);
 }
 
 }  // namespace

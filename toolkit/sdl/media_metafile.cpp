@@ -16,12 +16,8 @@
 // Guards: libemf2svg trusts what a record says about itself, so every record
 // is first checked with libuemf's record checks and the file walked to its
 // end record; the file, its record count, the SVG and the picture are capped.
-#include <cairo.h>
-#include <emf2svg.h>
-#include <librsvg/rsvg.h>
-#include <uemf.h>
-#include <uemf_safe.h>
-
+//
+// The libraries are opened on the first metafile (media_metafile_libs.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +30,7 @@
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/sdl/media_internal.h"
+#include "toolkit/sdl/media_metafile_libs.h"
 
 namespace skarvel::media_detail {
 namespace {
@@ -79,7 +76,7 @@ struct EmfLayout {
 };
 
 // Checks every record and reads the size from the header.
-EmfLayout read_emf(std::string_view emf, const std::string& name) {
+EmfLayout read_emf(const MetafileLibraries& lib, std::string_view emf, const std::string& name) {
     if (emf.size() < emf_header_size) metafile_damaged(name, "its header ends early");
     const std::uint32_t header_size = le32(emf, 4);
     if (header_size < emf_header_size || header_size % 4 != 0) metafile_damaged(name, "its header is not valid");
@@ -93,7 +90,7 @@ EmfLayout read_emf(std::string_view emf, const std::string& name) {
         if (size > emf.size() - at) metafile_damaged(name, "the file ends early");
         if ((type == emr_header) != (at == 0)) metafile_damaged(name, "its header is misplaced");
         if (++count > max_metafile_records) metafile_too_complex(name);
-        if (checkable(type) && !U_emf_record_safe(emf.data() + at))
+        if (checkable(type) && !lib.U_emf_record_safe(emf.data() + at))
             metafile_damaged(name, "record " + std::to_string(count) + " is not valid");
         if (type == emr_eof) break;
         at += size;
@@ -155,7 +152,8 @@ struct FreeChars {
     void operator()(char* p) const { std::free(p); }
 };
 
-std::string emf_to_svg(std::string emf, const EmfLayout& layout, const std::string& name) {
+std::string emf_to_svg(const MetafileLibraries& lib, std::string emf, const EmfLayout& layout,
+                       const std::string& name) {
     drop_glyph_index_text(emf);
     put_le32(emf, 8, static_cast<std::int32_t>(layout.bounds[0]));
     put_le32(emf, 12, static_cast<std::int32_t>(layout.bounds[1]));
@@ -169,7 +167,7 @@ std::string emf_to_svg(std::string emf, const EmfLayout& layout, const std::stri
     options.imgHeight = layout.height;
     char* out = nullptr;
     std::size_t out_length = 0;
-    const int ok = emf2svg(emf.data(), emf.size(), &out, &out_length, &options);
+    const int ok = lib.emf2svg(emf.data(), emf.size(), &out, &out_length, &options);
     std::unique_ptr<char, FreeChars> owned(out);
     if (!ok || !out) metafile_damaged(name, "its drawing cannot be read");
     if (out_length > max_metafile_svg_bytes) metafile_too_complex(name);
@@ -177,10 +175,12 @@ std::string emf_to_svg(std::string emf, const EmfLayout& layout, const std::stri
 }
 
 struct UnrefObject {
-    void operator()(void* p) const { g_object_unref(p); }
+    const MetafileLibraries* lib;
+    void operator()(void* p) const { lib->g_object_unref(p); }
 };
 struct FreeError {
-    void operator()(GError* e) const { g_error_free(e); }
+    const MetafileLibraries* lib;
+    void operator()(GError* e) const { lib->g_error_free(e); }
 };
 
 // Letters larger than any picture can show are made smaller: pango cannot
@@ -197,34 +197,34 @@ void limit_font_sizes(std::string& svg) {
     }
 }
 
-Pixmap render_svg(std::string svg, int width, int height, const std::string& name) {
+Pixmap render_svg(const MetafileLibraries& lib, std::string svg, int width, int height, const std::string& name) {
     limit_font_sizes(svg);
     GError* raw_error = nullptr;
     std::unique_ptr<RsvgHandle, UnrefObject> handle(
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &raw_error));
-    std::unique_ptr<GError, FreeError> error(raw_error);
+        lib.rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &raw_error), {&lib});
+    std::unique_ptr<GError, FreeError> error(raw_error, {&lib});
     if (!handle) metafile_damaged(name, error ? error->message : "its drawing cannot be read");
 
     Pixmap out(width, height, 0);  // what the metafile does not draw on stays transparent
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+    cairo_surface_t* surface = lib.cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(out.pixels.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = lib.cairo_create(surface);
     // The SVG is drawn at its own size and stretched to the picture's: they
     // differ by rounding, or when the device's pixels are not square.
     gdouble svg_width = 0, svg_height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &svg_width, &svg_height) || svg_width <= 0 ||
+    if (!lib.rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &svg_width, &svg_height) || svg_width <= 0 ||
         svg_height <= 0) {
         svg_width = width;
         svg_height = height;
     }
-    cairo_scale(cr, width / svg_width, height / svg_height);
+    lib.cairo_scale(cr, width / svg_width, height / svg_height);
     const RsvgRectangle viewport{0, 0, svg_width, svg_height};
     raw_error = nullptr;
-    const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &raw_error);
+    const bool drawn = lib.rsvg_handle_render_document(handle.get(), cr, &viewport, &raw_error);
     error.reset(raw_error);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    lib.cairo_destroy(cr);
+    lib.cairo_surface_finish(surface);
+    lib.cairo_surface_destroy(surface);
     if (!drawn) metafile_damaged(name, error ? error->message : "its drawing cannot be shown");
 
     // cairo keeps colours multiplied by their alpha; pictures here do not.
@@ -265,25 +265,54 @@ void check_metafile_size(const std::string& name, std::int64_t w, std::int64_t h
 MetafileSvg metafile_to_svg(std::string_view bytes, const std::string& name) {
     if (bytes.empty()) throw PictureError("File " + name + " is empty");
     if (bytes.size() > max_metafile_bytes) throw PictureError("File " + name + " is too large to be a picture");
+    const MetafileLibraries& lib = metafile_libraries(name);
     if (is_emf(bytes)) {
         std::string emf(bytes);
-        const EmfLayout layout = read_emf(emf, name);
-        return {emf_to_svg(std::move(emf), layout, name), layout.width, layout.height};
+        const EmfLayout layout = read_emf(lib, emf, name);
+        return {emf_to_svg(lib, std::move(emf), layout, name), layout.width, layout.height};
     }
     // A Windows metafile comes back drawn in pixels of its own size.
     EmfPicture converted = wmf_to_emf(bytes, name);
-    EmfLayout layout = read_emf(converted.emf, name);
+    EmfLayout layout = read_emf(lib, converted.emf, name);
     layout.bounds[0] = layout.bounds[1] = 0;
     layout.bounds[2] = converted.width;
     layout.bounds[3] = converted.height;
     layout.width = converted.width;
     layout.height = converted.height;
-    return {emf_to_svg(std::move(converted.emf), layout, name), layout.width, layout.height};
+    return {emf_to_svg(lib, std::move(converted.emf), layout, name), layout.width, layout.height};
 }
 
 Pixmap decode_metafile(std::string_view bytes, const std::string& name) {
     const MetafileSvg svg = metafile_to_svg(bytes, name);
-    return render_svg(svg.svg, svg.width, svg.height, name);
+    return render_svg(metafile_libraries(name), svg.svg, svg.width, svg.height, name);
+}
+
+namespace {
+
+MetafileLibraries open_metafile_libraries(const std::string& file) {
+    LibraryLoader loader("metafile", file);
+    MetafileLibraries table;
+    loader.open("libuemf.so.0");
+    SKARVEL_UEMF_FUNCTIONS(SKARVEL_LIBRARY_FIND)
+    loader.open("libemf2svg.so.1");
+    SKARVEL_EMF2SVG_FUNCTIONS(SKARVEL_LIBRARY_FIND)
+    loader.open("libglib-2.0.so.0");
+    SKARVEL_GLIB_FUNCTIONS(SKARVEL_LIBRARY_FIND)
+    loader.open("libgobject-2.0.so.0");
+    SKARVEL_GOBJECT_FUNCTIONS(SKARVEL_LIBRARY_FIND)
+    loader.open("libcairo.so.2");
+    SKARVEL_CAIRO_FUNCTIONS(SKARVEL_LIBRARY_FIND)
+    loader.open("librsvg-2.so.2");
+    SKARVEL_RSVG_FUNCTIONS(SKARVEL_LIBRARY_FIND)
+    return table;
+}
+
+}  // namespace
+
+const MetafileLibraries& metafile_libraries(const std::string& file) {
+    // A failed first call leaves the table unmade, and the next call tries again.
+    static const MetafileLibraries table = open_metafile_libraries(file);
+    return table;
 }
 
 }  // namespace skarvel::media_detail

@@ -22,7 +22,6 @@
 // Records are read by hand with every field checked against the record's
 // size, so a damaged file fails here with a message, never past its end.
 #include <iconv.h>
-#include <uemf.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +37,7 @@
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/sdl/media_internal.h"
+#include "toolkit/sdl/media_metafile_libs.h"
 
 namespace skarvel::media_detail {
 namespace {
@@ -133,9 +133,10 @@ private:
     const std::string& name_;
 };
 
+// A COLORREF's bytes are red, green, blue and a zero.
 U_COLORREF colorref(std::uint32_t v) {
-    return U_RGB(static_cast<std::uint8_t>(v & 0xff), static_cast<std::uint8_t>((v >> 8) & 0xff),
-                 static_cast<std::uint8_t>((v >> 16) & 0xff));
+    return U_COLORREF{static_cast<std::uint8_t>(v & 0xff), static_cast<std::uint8_t>((v >> 8) & 0xff),
+                      static_cast<std::uint8_t>((v >> 16) & 0xff), 0};
 }
 
 // The character set's code page, as iconv names it.
@@ -212,7 +213,8 @@ struct DcState {
 
 class Converter {
 public:
-    Converter(std::string_view wmf, const std::string& name) : wmf_(wmf), name_(name) {}
+    Converter(const MetafileLibraries& lib, std::string_view wmf, const std::string& name)
+        : lib_(lib), wmf_(wmf), name_(name) {}
 
     EmfPicture run() {
         read_headers();
@@ -290,13 +292,13 @@ private:
         const U_RECTL bounds{0, 0, width_, height_};
         const U_RECTL frame{0, 0, width_ * 2540 / 96, height_ * 2540 / 96};
         // A device of 96 pixels per inch, the picture's size.
-        add(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(width_, height_),
-                            sizel_set(std::max(1, static_cast<int>(width_ * 25.4 / 96)),
-                                      std::max(1, static_cast<int>(height_ * 25.4 / 96))),
-                            0));
+        add(lib_.U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, lib_.sizel_set(width_, height_),
+                                 lib_.sizel_set(std::max(1, static_cast<int>(width_ * 25.4 / 96)),
+                                                std::max(1, static_cast<int>(height_ * 25.4 / 96))),
+                                 0));
         // What a fresh device context has selected.
-        add(U_EMRSELECTOBJECT_set(U_WHITE_BRUSH));
-        add(U_EMRSELECTOBJECT_set(U_BLACK_PEN));
+        add(lib_.U_EMRSELECTOBJECT_set(U_WHITE_BRUSH));
+        add(lib_.U_EMRSELECTOBJECT_set(U_BLACK_PEN));
     }
 
     void finish_emf() {
@@ -329,7 +331,7 @@ private:
     }
     std::int32_t x(double lx) const { return clamp((lx - mapping_.window_x) * scale_x()); }
     std::int32_t y(double ly) const { return clamp((ly - mapping_.window_y) * scale_y()); }
-    U_POINTL point(double lx, double ly) const { return point32_set(x(lx), y(ly)); }
+    U_POINTL point(double lx, double ly) const { return lib_.point32_set(x(lx), y(ly)); }
     std::int32_t size_x(double v) const { return clamp(v * std::abs(scale_x())); }
     std::int32_t size_y(double v) const { return clamp(v * std::abs(scale_y())); }
     // Both corners mapped; a window with a flipped axis flips them back.
@@ -366,13 +368,14 @@ private:
         if (slot < 0) return;
         const std::uint32_t style = p.u16(0);
         const std::int32_t width = p.s16(1) == 0 ? 0 : std::max(1, size_x(p.s16(1)));
-        add(U_EMRCREATEPEN_set(slot + 1, logpen_set(style, point32_set(width, 0), colorref(p.u32(3)))));
+        add(lib_.U_EMRCREATEPEN_set(slot + 1,
+                                    lib_.logpen_set(style, lib_.point32_set(width, 0), colorref(p.u32(3)))));
     }
 
     void create_brush(const Params& p) {
         const int slot = new_slot(Kind::brush);
         if (slot < 0) return;
-        add(U_EMRCREATEBRUSHINDIRECT_set(slot + 1, logbrush_set(p.u16(0), colorref(p.u32(1)), p.u16(3))));
+        add(lib_.U_EMRCREATEBRUSHINDIRECT_set(slot + 1, lib_.logbrush_set(p.u16(0), colorref(p.u32(1)), p.u16(3))));
     }
 
     // A pattern made of bitmap bits: a DIB is kept; the old 8 x 8 bitmaps,
@@ -387,7 +390,7 @@ private:
                 return;
             }
         }
-        add(U_EMRCREATEBRUSHINDIRECT_set(slot + 1, logbrush_set(U_BS_SOLID, U_RGB(128, 128, 128), 0)));
+        add(lib_.U_EMRCREATEBRUSHINDIRECT_set(slot + 1, lib_.logbrush_set(U_BS_SOLID, colorref(0x808080), 0)));
     }
 
     void create_font(const Params& p) {
@@ -407,12 +410,12 @@ private:
         const std::int32_t height = static_cast<std::int32_t>(std::copysign(size_y(std::abs(p.s16(0))), p.s16(0)));
         const std::uint16_t italic_underline = p.u16(5), strike_charset = p.u16(6);
         const std::uint16_t precision = p.u16(7), quality_pitch = p.u16(8);
-        const U_LOGFONT font = logfont_set(
+        const U_LOGFONT font = lib_.logfont_set(
             height, size_x(std::abs(p.s16(1))), p.s16(2), p.s16(3), p.s16(4), italic_underline & 0xff,
             italic_underline >> 8, strike_charset & 0xff, charset, precision & 0xff, precision >> 8,
             quality_pitch & 0xff, quality_pitch >> 8, face_units.data());
-        U_LOGFONT_PANOSE full = logfont_panose_set(font, nullptr, nullptr, 0, U_PAN_ALL1);
-        add(U_EMREXTCREATEFONTINDIRECTW_set(slot + 1, nullptr, reinterpret_cast<const char*>(&full)));
+        U_LOGFONT_PANOSE full = lib_.logfont_panose_set(font, nullptr, nullptr, 0, U_PAN_ALL1);
+        add(lib_.U_EMREXTCREATEFONTINDIRECTW_set(slot + 1, nullptr, reinterpret_cast<const char*>(&full)));
     }
 
     void select(std::uint16_t index) {
@@ -420,12 +423,12 @@ private:
         const Slot& slot = slots_[index];
         if (slot.kind == Kind::free || slot.kind == Kind::other) return;
         if (slot.kind == Kind::font) charset_ = slot.charset;
-        add(U_EMRSELECTOBJECT_set(index + 1u));
+        add(lib_.U_EMRSELECTOBJECT_set(index + 1u));
     }
 
     void remove(std::uint16_t index) {
         if (index >= slots_.size() || slots_[index].kind == Kind::free) return;
-        if (slots_[index].kind != Kind::other) add(U_EMRDELETEOBJECT_set(index + 1u));
+        if (slots_[index].kind != Kind::other) add(lib_.U_EMRDELETEOBJECT_set(index + 1u));
         slots_[index] = Slot{};
     }
 
@@ -443,10 +446,11 @@ private:
         else
             advances.assign(text.size(), 0);
         std::vector<std::uint16_t> units(text.begin(), text.end());
-        char* emrtext = emrtext_set(point(lx, ly), static_cast<U_NUM_STR>(units.size()), 2, units.data(),
-                                    options & (eto_opaque | eto_clipped), clip, advances.data());
+        char* emrtext = lib_.emrtext_set(point(lx, ly), static_cast<U_NUM_STR>(units.size()), 2, units.data(),
+                                         options & (eto_opaque | eto_clipped), clip, advances.data());
         if (!emrtext) return;
-        add(U_EMREXTTEXTOUTW_set(picture_bounds(), U_GM_COMPATIBLE, 1.0f, 1.0f, reinterpret_cast<PU_EMRTEXT>(emrtext)));
+        add(lib_.U_EMREXTTEXTOUTW_set(picture_bounds(), U_GM_COMPATIBLE, 1.0f, 1.0f,
+                                      reinterpret_cast<PU_EMRTEXT>(emrtext)));
         std::free(emrtext);
     }
 
@@ -572,11 +576,11 @@ private:
         if (rop == rop_blackness) brush = U_BLACK_BRUSH;
         else if (rop == rop_whiteness) brush = U_WHITE_BRUSH;
         else if (rop != rop_patcopy) return;
-        add(U_EMRSAVEDC_set());
-        add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
-        if (brush) add(U_EMRSELECTOBJECT_set(brush));
-        add(U_EMRRECTANGLE_set(rect(lx, ly, lx + w, ly + h)));
-        add(U_EMRRESTOREDC_set(-1));
+        add(lib_.U_EMRSAVEDC_set());
+        add(lib_.U_EMRSELECTOBJECT_set(U_NULL_PEN));
+        if (brush) add(lib_.U_EMRSELECTOBJECT_set(brush));
+        add(lib_.U_EMRRECTANGLE_set(rect(lx, ly, lx + w, ly + h)));
+        add(lib_.U_EMRRESTOREDC_set(-1));
     }
 
     // --- One record ---
@@ -585,7 +589,7 @@ private:
         switch (function) {
             case f_savedc:
                 saved_.push_back({mapping_, charset_});
-                add(U_EMRSAVEDC_set());
+                add(lib_.U_EMRSAVEDC_set());
                 break;
             case f_restoredc: {
                 const std::int16_t which = p.s16(0);
@@ -598,16 +602,16 @@ private:
                 mapping_ = saved_[saved_.size() - pops].mapping;
                 charset_ = saved_[saved_.size() - pops].charset;
                 saved_.resize(saved_.size() - pops);
-                add(U_EMRRESTOREDC_set(-static_cast<std::int32_t>(pops)));
+                add(lib_.U_EMRRESTOREDC_set(-static_cast<std::int32_t>(pops)));
                 break;
             }
-            case f_setbkcolor: add(U_EMRSETBKCOLOR_set(colorref(p.u32(0)))); break;
-            case f_settextcolor: add(U_EMRSETTEXTCOLOR_set(colorref(p.u32(0)))); break;
-            case f_setbkmode: add(U_EMRSETBKMODE_set(p.u16(0))); break;
-            case f_setrop2: add(U_EMRSETROP2_set(p.u16(0))); break;
-            case f_setpolyfillmode: add(U_EMRSETPOLYFILLMODE_set(p.u16(0))); break;
-            case f_setstretchbltmode: add(U_EMRSETSTRETCHBLTMODE_set(p.u16(0))); break;
-            case f_settextalign: add(U_EMRSETTEXTALIGN_set(p.u16(0))); break;
+            case f_setbkcolor: add(lib_.U_EMRSETBKCOLOR_set(colorref(p.u32(0)))); break;
+            case f_settextcolor: add(lib_.U_EMRSETTEXTCOLOR_set(colorref(p.u32(0)))); break;
+            case f_setbkmode: add(lib_.U_EMRSETBKMODE_set(p.u16(0))); break;
+            case f_setrop2: add(lib_.U_EMRSETROP2_set(p.u16(0))); break;
+            case f_setpolyfillmode: add(lib_.U_EMRSETPOLYFILLMODE_set(p.u16(0))); break;
+            case f_setstretchbltmode: add(lib_.U_EMRSETSTRETCHBLTMODE_set(p.u16(0))); break;
+            case f_settextalign: add(lib_.U_EMRSETTEXTALIGN_set(p.u16(0))); break;
             case f_setmapmode: mapping_.isotropic = p.u16(0) == mm_isotropic; break;
             case f_setwindoworg:
                 mapping_.window_y = p.s16(0);
@@ -631,24 +635,24 @@ private:
                 }
                 break;
             }
-            case f_moveto: add(U_EMRMOVETOEX_set(point(p.s16(1), p.s16(0)))); break;
-            case f_lineto: add(U_EMRLINETO_set(point(p.s16(1), p.s16(0)))); break;
-            case f_setpixel: add(U_EMRSETPIXELV_set(point(p.s16(3), p.s16(2)), colorref(p.u32(0)))); break;
-            case f_excludecliprect: add(U_EMREXCLUDECLIPRECT_set(rect_at(p, 0))); break;
-            case f_intersectcliprect: add(U_EMRINTERSECTCLIPRECT_set(rect_at(p, 0))); break;
-            case f_ellipse: add(U_EMRELLIPSE_set(rect_at(p, 0))); break;
-            case f_rectangle: add(U_EMRRECTANGLE_set(rect_at(p, 0))); break;
+            case f_moveto: add(lib_.U_EMRMOVETOEX_set(point(p.s16(1), p.s16(0)))); break;
+            case f_lineto: add(lib_.U_EMRLINETO_set(point(p.s16(1), p.s16(0)))); break;
+            case f_setpixel: add(lib_.U_EMRSETPIXELV_set(point(p.s16(3), p.s16(2)), colorref(p.u32(0)))); break;
+            case f_excludecliprect: add(lib_.U_EMREXCLUDECLIPRECT_set(rect_at(p, 0))); break;
+            case f_intersectcliprect: add(lib_.U_EMRINTERSECTCLIPRECT_set(rect_at(p, 0))); break;
+            case f_ellipse: add(lib_.U_EMRELLIPSE_set(rect_at(p, 0))); break;
+            case f_rectangle: add(lib_.U_EMRRECTANGLE_set(rect_at(p, 0))); break;
             case f_roundrect:
-                add(U_EMRROUNDRECT_set(rect_at(p, 2), sizel_set(size_x(p.s16(1)), size_y(p.s16(0)))));
+                add(lib_.U_EMRROUNDRECT_set(rect_at(p, 2), lib_.sizel_set(size_x(p.s16(1)), size_y(p.s16(0)))));
                 break;
             case f_arc:
             case f_pie:
             case f_chord: {
                 const U_RECTL box = rect_at(p, 4);
                 const U_POINTL start = point(p.s16(3), p.s16(2)), end = point(p.s16(1), p.s16(0));
-                add(function == f_arc   ? U_EMRARC_set(box, start, end)
-                    : function == f_pie ? U_EMRPIE_set(box, start, end)
-                                        : U_EMRCHORD_set(box, start, end));
+                add(function == f_arc   ? lib_.U_EMRARC_set(box, start, end)
+                    : function == f_pie ? lib_.U_EMRPIE_set(box, start, end)
+                                        : lib_.U_EMRCHORD_set(box, start, end));
                 break;
             }
             case f_polygon:
@@ -656,8 +660,8 @@ private:
                 const std::size_t count = p.u16(0);
                 if (count == 0) break;
                 const std::vector<U_POINTL> pts = points(p, 1, count);
-                add(function == f_polygon ? U_EMRPOLYGON_set(picture_bounds(), count, pts.data())
-                                          : U_EMRPOLYLINE_set(picture_bounds(), count, pts.data()));
+                add(function == f_polygon ? lib_.U_EMRPOLYGON_set(picture_bounds(), count, pts.data())
+                                          : lib_.U_EMRPOLYLINE_set(picture_bounds(), count, pts.data()));
                 break;
             }
             case f_polypolygon: {
@@ -670,8 +674,8 @@ private:
                 }
                 if (polys == 0 || total == 0) break;
                 const std::vector<U_POINTL> pts = points(p, 1 + polys, total);
-                add(U_EMRPOLYPOLYGON_set(picture_bounds(), static_cast<std::uint32_t>(polys), counts.data(),
-                                         static_cast<std::uint32_t>(total), pts.data()));
+                add(lib_.U_EMRPOLYPOLYGON_set(picture_bounds(), static_cast<std::uint32_t>(polys), counts.data(),
+                                              static_cast<std::uint32_t>(total), pts.data()));
                 break;
             }
             case f_textout: textout(p); break;
@@ -712,6 +716,7 @@ private:
         }
     }
 
+    const MetafileLibraries& lib_;
     std::string_view wmf_;
     const std::string& name_;
     int width_ = 0, height_ = 0;
@@ -728,7 +733,7 @@ private:
 
 EmfPicture wmf_to_emf(std::string_view bytes, const std::string& name) {
     if (bytes.empty()) throw PictureError("File " + name + " is empty");
-    return Converter(bytes, name).run();
+    return Converter(metafile_libraries(name), bytes, name).run();
 }
 
 }  // namespace skarvel::media_detail
