@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "toolkit/error.h"
 #include "toolkit/media.h"
@@ -116,6 +117,97 @@ TEST_F(Decode, PngAndGifKeepTransparency) {
     EXPECT_EQ(gif.at(0, 0), 0xffff0000u);
     EXPECT_EQ(gif.at(5, 1), 0xff00ff00u);
     EXPECT_EQ(gif.at(2, 2) >> 24, 0u);
+}
+
+// A PNG written byte by byte, so that every colour type and depth can be
+// tried without fixtures: `rows` are the filtered-free scanlines of the
+// image (or of each Adam7 pass, in order, when interlaced), stored in the
+// zlib stream uncompressed.
+std::string png_chunk(const std::string& type, const std::string& data) {
+    std::uint32_t crc = 0xffffffffu;
+    for (char c : type + data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
+    };
+    return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc);
+}
+std::string make_png(int width, int height, int depth, int color_type, const std::vector<std::string>& rows,
+                     const std::string& palette = {}, const std::string& trns = {}, bool interlaced = false) {
+    std::string header(13, '\0');
+    header[3] = char(width);
+    header[7] = char(height);
+    header[8] = char(depth);
+    header[9] = char(color_type);
+    header[12] = char(interlaced);
+    std::string raw;
+    for (const std::string& row : rows) raw += '\0' + row;  // filter: none
+    std::uint32_t a = 1, b = 0;
+    for (char c : raw) {
+        a = (a + static_cast<unsigned char>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    const std::uint32_t adler = b << 16 | a;
+    const auto n = static_cast<std::uint16_t>(raw.size());
+    std::string zlib = std::string("\x78\x01\x01", 3) + char(n & 0xff) + char(n >> 8) + char(~n & 0xff) +
+                       char((~n >> 8) & 0xff) + raw;
+    for (int shift : {24, 16, 8, 0}) zlib += char((adler >> shift) & 0xff);
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header);
+    if (!palette.empty()) png += png_chunk("PLTE", palette);
+    if (!trns.empty()) png += png_chunk("tRNS", trns);
+    return png + png_chunk("IDAT", zlib) + png_chunk("IEND", "");
+}
+
+TEST_F(Decode, PngOfEveryColourTypeGivesColoursAndTransparency) {
+    using S = std::string;
+    const S palette("\xff\x00\x00\x00\x00\xff\x00\xff\x00", 9);  // red, blue, green
+    const struct {
+        const char* what;
+        std::string png;
+        std::vector<std::uint32_t> want;  // 3 x 2 pixels, row by row
+    } cases[] = {
+        {"palette, one index transparent",
+         make_png(3, 2, 8, 3, {S("\0\1\2", 3), S("\2\1\0", 3)}, palette, S("\xff\x00", 2)),
+         {0xffff0000, 0x000000ff, 0xff00ff00, 0xff00ff00, 0x000000ff, 0xffff0000}},
+        {"palette of 2 bits, one index half transparent",
+         make_png(3, 2, 2, 3, {S("\x18", 1), S("\x90", 1)}, palette, S("\xff\xff\x80", 3)),
+         {0xffff0000, 0xff0000ff, 0x8000ff00, 0x8000ff00, 0xff0000ff, 0xffff0000}},
+        {"grey of 4 bits", make_png(3, 2, 4, 0, {S("\x0f\x80", 2), S("\xf0\x00", 2)}),
+         {0xff000000, 0xffffffff, 0xff888888, 0xffffffff, 0xff000000, 0xff000000}},
+        {"grey with a transparent value", make_png(3, 2, 8, 0, {S("\x20\x40\x20", 3), S("\x00\xff\x20", 3)}, {},
+                                                   S("\x00\x20", 2)),
+         {0x00202020, 0xff404040, 0x00202020, 0xff000000, 0xffffffff, 0x00202020}},
+        {"grey and alpha", make_png(3, 2, 8, 4, {S("\x10\xff\x20\x80\x30\x00", 6), S("\x40\x40\x50\xff\x60\xff", 6)}),
+         {0xff101010, 0x80202020, 0x00303030, 0x40404040, 0xff505050, 0xff606060}},
+        {"RGB of 16 bits", make_png(3, 2, 16, 2, {S("\xff\x01\x00\x02\x00\x03" "\x12\x00\x34\x00\x56\x00"
+                                                     "\x00\x00\x00\x00\xff\xff", 18),
+                                                   S(18, '\xff')}),
+         {0xffff0000, 0xff123456, 0xff0000ff, 0xffffffff, 0xffffffff, 0xffffffff}},
+        {"RGB with a transparent colour",
+         make_png(3, 2, 8, 2, {S("\x01\x02\x03\x04\x05\x06\x01\x02\x03", 9), S(9, '\0')}, {},
+                  S("\x00\x01\x00\x02\x00\x03", 6)),
+         {0x00010203, 0xff040506, 0x00010203, 0xff000000, 0xff000000, 0xff000000}},
+        // Adam7 on 3 x 2: pass 1 has (0,0), pass 2 none, pass 3 none, pass
+        // 4 (2,0), pass 5 none, pass 6 (1,0), pass 7 row 1 whole.
+        {"RGBA, interlaced",
+         make_png(3, 2, 8, 6,
+                  {S("\x11\x22\x33\xff", 4), S("\x44\x55\x66\x80", 4), S("\x77\x88\x99\x00", 4),
+                   S("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 12)},
+                  {}, {}, true),
+         {0xff112233, 0x00778899, 0x80445566, 0x04010203, 0x08050607, 0x0c090a0b}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Pixmap p = decode(PictureFormat::png, c.png, "p.png");
+        ASSERT_EQ(p.width, 3);
+        ASSERT_EQ(p.height, 2);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(p.at(i % 3, i / 3), c.want[i]) << "pixel " << i % 3 << "," << i / 3 << " is " << std::hex
+                                                    << p.at(i % 3, i / 3);
+    }
 }
 
 TEST_F(Decode, IconShowsItsLargestPicture) {

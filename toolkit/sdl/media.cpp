@@ -1,9 +1,8 @@
 // The one Media: SDL_ttf text and the picture decoders. It needs no display:
-// only SDL_ttf and SDL_image are initialised, never SDL's video subsystem.
+// only SDL_ttf is initialised, never SDL's video subsystem.
 #include "toolkit/media.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "toolkit/error.h"
@@ -16,14 +15,10 @@ class SdlMedia final : public Media {
 public:
     SdlMedia() {
         if (TTF_Init() != 0) throw ToolkitError(std::string("Cannot start the font engine: ") + TTF_GetError());
-        // SDL_image would load the PNG library on first use anyway; doing it
-        // here keeps a missing library from looking like a damaged picture.
-        IMG_Init(IMG_INIT_PNG);
         text_ = media_detail::make_text_renderer();
     }
     ~SdlMedia() override {
         text_.reset();  // closes its fonts, which must happen before TTF_Quit
-        IMG_Quit();
         TTF_Quit();
     }
 

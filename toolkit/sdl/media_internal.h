@@ -32,6 +32,9 @@ Pixmap decode_gif(std::string_view bytes, const std::string& name);
 Pixmap decode_bmp(std::string_view bytes, const std::string& name);
 Pixmap decode_ico(std::string_view bytes, const std::string& name);
 
+// The pixels of a PNG whose header decode_png has checked (media_png.cpp).
+Pixmap read_png(std::string_view bytes, const std::string& name);
+
 // Metafiles (media_metafile*.cpp): an enhanced or a placeable Windows
 // metafile, whichever the bytes are, drawn at its own size.
 Pixmap decode_metafile(std::string_view bytes, const std::string& name);

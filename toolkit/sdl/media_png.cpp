@@ -1,20 +1,134 @@
-// Writing a surface as PNG, for previews and screenshots of the headless window.
-#include <SDL.h>
-#include <SDL_image.h>
+// PNG through libpng, which the font engine loads anyway: reading the window
+// icon and the pictures of a collection, and writing previews and
+// screenshots of the headless window. Reading does what SDL_image did before
+// (its PNG loader is libpng with these transformations): 16-bit channels cut
+// to 8, small depths and palettes expanded, transparency kept as alpha, no
+// gamma correction.
+//
+// libpng reports errors by longjmp. Only the two functions that call setjmp
+// are jumped back to, and nothing in them has a destructor.
+#include <png.h>
+
+#include <bit>
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "toolkit/error.h"
 #include "toolkit/media.h"
+#include "toolkit/sdl/media_internal.h"
 
 namespace skarvel {
+namespace media_detail {
+namespace {
+
+constexpr bool little_endian = std::endian::native == std::endian::little;
+
+class PngReader {
+public:
+    explicit PngReader(std::string_view bytes) : bytes_(bytes) {
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
+        if (png_) info_ = png_create_info_struct(png_);
+    }
+    ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    const char* why() const { return why_; }
+
+    // The size, and the transformations that give 0xAARRGGBB words.
+    bool read_header(std::uint32_t& width, std::uint32_t& height) {
+        if (!png_ || !info_) return fail("out of memory");
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_set_read_fn(png_, this, on_read);
+        png_read_info(png_, info_);
+        width = png_get_image_width(png_, info_);
+        height = png_get_image_height(png_, info_);
+        const int color_type = png_get_color_type(png_, info_);
+        png_set_strip_16(png_);
+        png_set_packing(png_);
+        png_set_expand(png_);  // palette to RGB, grey of 1 to 4 bits to 8, transparency to alpha
+        if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png_);
+        // The byte order of a 0xAARRGGBB word, opaque where the file has no alpha.
+        if (little_endian) {
+            png_set_bgr(png_);
+            png_set_filler(png_, 0xff, PNG_FILLER_AFTER);
+        } else {
+            png_set_swap_alpha(png_);
+            png_set_filler(png_, 0xff, PNG_FILLER_BEFORE);
+        }
+        png_set_interlace_handling(png_);
+        png_read_update_info(png_, info_);
+        return true;
+    }
+
+    bool read_rows(png_bytep* rows) {
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_read_image(png_, rows);
+        return true;
+    }
+
+private:
+    bool fail(const char* why) {
+        std::strncpy(why_, why, sizeof why_ - 1);
+        return false;
+    }
+
+    static void on_read(png_structp png, png_bytep out, png_size_t length) {
+        auto* self = static_cast<PngReader*>(png_get_io_ptr(png));
+        if (length > self->bytes_.size() - self->at_) png_error(png, "the file ends early");
+        std::memcpy(out, self->bytes_.data() + self->at_, length);
+        self->at_ += length;
+    }
+    static void on_error(png_structp png, png_const_charp message) {
+        static_cast<PngReader*>(png_get_error_ptr(png))->fail(message);
+        png_longjmp(png, 1);
+    }
+    static void on_warning(png_structp, png_const_charp) {}  // a damaged ancillary chunk is skipped
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    char why_[200] = "cannot be decoded";
+};
+
+}  // namespace
+
+Pixmap read_png(std::string_view bytes, const std::string& name) {
+    PngReader reader(bytes);
+    std::uint32_t width = 0, height = 0;
+    if (!reader.read_header(width, height))
+        throw PictureError("Damaged picture in file " + name + " (" + reader.why() + ")");
+    // decode_png has checked the size in the header that libpng has just read.
+    if (width == 0 || height == 0 || width > std::uint32_t(max_picture_side) || height > std::uint32_t(max_picture_side) ||
+        std::uint64_t(width) * height > std::uint64_t(max_picture_pixels))
+        throw PictureError("Picture in file " + name + " is too large (" + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels)");
+    Pixmap out(static_cast<int>(width), static_cast<int>(height));
+    std::vector<png_bytep> rows(height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(&out.pixels[std::size_t(y) * width]);
+    if (!reader.read_rows(rows.data()))
+        throw PictureError("Damaged picture in file " + name + " (" + reader.why() + ")");
+    return out;
+}
+
+}  // namespace media_detail
 
 void save_png(const Pixmap& picture, const std::string& path) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(picture.pixels.data()), picture.width, picture.height, 32,
-        picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) throw ToolkitError("Cannot write file " + path);
-    int rc = IMG_SavePNG(surface, path.c_str());
-    SDL_FreeSurface(surface);
-    if (rc != 0) throw ToolkitError("Cannot write file " + path);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = media_detail::little_endian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;  // a 0xAARRGGBB word's bytes
+    if (picture.width <= 0 || picture.height <= 0 ||
+        !png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), picture.width * 4, nullptr))
+        throw ToolkitError("Cannot write file " + path);
 }
 
 }  // namespace skarvel
