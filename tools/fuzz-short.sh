@@ -31,6 +31,8 @@ cmake --build "$build" -j"$jobs" --target $targets
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 work="$probe"
+LSAN_OPTIONS="suppressions=$(pwd)/fuzz/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS
 # The three run side by side: SECONDS of wall time in all, not three times it.
 for t in $targets; do
   mkdir -p "$work/$t"

@@ -9,7 +9,7 @@ namespace {
 int usage() {
     std::fputs(
         "usage: skarvel-tool lookup FILE SECTION KEY CAPACITY\n"
-        "       skarvel-tool replay [--home DIR] [--png FILE] SCRIPT\n"
+        "       skarvel-tool replay [--home DIR] [--png FILE] [--stats] SCRIPT\n"
         "       skarvel-tool check DIR\n"
         "       skarvel-tool new DIR\n",
         stderr);

@@ -1,6 +1,9 @@
 // skarvel-tool replay: runs the program's start-up and handlers on the
 // headless backend and plays a script of clicks, moves, keys and closes.
+#include <dirent.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -76,8 +79,27 @@ std::optional<Point> target_point(const ScriptCommand& command) {
     return Point{b.x + b.width / 2, b.y + b.height / 2};
 }
 
+// For runs that watch for leaks: the resident memory and the open file
+// descriptors of this process, on standard error.
+void print_stats() {
+    long rss_kb = -1;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) rss_kb = std::strtol(line.c_str() + 6, nullptr, 10);
+    int fds = -1;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        fds = 0;
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') ++fds;
+        closedir(dir);
+        --fds;  // the listing's own
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "stats: rss_kb=%ld fds=%d\n", rss_kb, fds);
+}
+
 int usage(const char* why) {
-    std::fprintf(stderr, "skarvel-tool replay: %s\nusage: skarvel-tool replay [--home DIR] [--png FILE] SCRIPT\n", why);
+    std::fprintf(stderr, "skarvel-tool replay: %s\nusage: skarvel-tool replay [--home DIR] [--png FILE] [--stats] SCRIPT\n", why);
     return 2;
 }
 
@@ -85,9 +107,12 @@ int usage(const char* why) {
 
 int replay(int argc, char** argv) {
     std::string home, png, script_name;
+    bool stats = false;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--home" || arg == "--png") && i + 1 < argc) {
+        if (arg == "--stats") {
+            stats = true;
+        } else if ((arg == "--home" || arg == "--png") && i + 1 < argc) {
             (arg == "--home" ? home : png) = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             return usage(("unknown option " + arg).c_str());
@@ -138,6 +163,7 @@ int replay(int argc, char** argv) {
         if (app.quitting()) break;
         if (command.verb == ScriptVerb::dump) {
             dump(app);
+            if (stats) print_stats();
             continue;
         }
         if (command.verb == ScriptVerb::close) {
@@ -163,6 +189,7 @@ int replay(int argc, char** argv) {
         app.paint_pending();
     }
     std::fflush(stdout);
+    if (stats) print_stats();
     if (!png.empty()) {
         try {
             Form1->paint_everything();

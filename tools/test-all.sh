@@ -1,8 +1,30 @@
 #!/bin/sh
-# Builds Skarvel and runs every test.
+# Builds Skarvel and runs every test; then builds the tests again with the
+# address and undefined-behaviour sanitizers and runs them there (any report
+# fails); then runs each fuzz target for a short while (when clang is there).
+# The build folders can be named with SKARVEL_BUILD, SKARVEL_BUILD_ASAN and
+# SKARVEL_BUILD_FUZZ (default build, build-asan, build-fuzz).
 set -e
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+build="${SKARVEL_BUILD:-build}"
+build_asan="${SKARVEL_BUILD_ASAN:-build-asan}"
+build_fuzz="${SKARVEL_BUILD_FUZZ:-build-fuzz}"
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+# The sanitizer build. The package test is left out: it inspects the layout
+# of the Debian package, which the normal build's test covers; a package of
+# sanitized programs is nothing anybody installs.
+# Leak reports need whole stacks to tell the libraries' own start-up leaks
+# (tests/lsan.supp) from ours, hence the slower unwinding on every allocation.
+cmake -S . -B "$build_asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARVEL_SANITIZE=ON >/dev/null
+cmake --build "$build_asan" -j"$jobs"
+ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=0:halt_on_error=1" \
+LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir "$build_asan" --output-on-failure -j"$jobs" -LE '^package$'
+
+sh tools/fuzz-short.sh "$build_fuzz"
