@@ -102,6 +102,18 @@ TEST_F(Text, LithuanianLettersAndQuotesHaveGlyphs) {
     EXPECT_LT(ink_rows(text, big, "“").second, ascent / 2);
 }
 
+TEST_F(Text, LayoutCharactersTakeRoomButShowNothing) {
+    // A soft hyphen (Windows-1257 0xAD), a zero-width space and a byte order
+    // mark after a letter: the letter alone is drawn, and the soft hyphen
+    // still takes its room, as it did under the old text output.
+    const FontSpec big = arial(-40);
+    Pixmap alone(120, 60, paper), followed(120, 60, paper);
+    text.draw_text(alone, alone.bounds(), 0, 0, big, "a");
+    text.draw_text(followed, followed.bounds(), 0, 0, big, "a\u00ad\u200b\ufeff");
+    EXPECT_TRUE(alone.pixels == followed.pixels);
+    EXPECT_GT(text.text_width(big, "a\u00ad"), text.text_width(big, "a"));
+}
+
 int changed_pixels(const Pixmap& p, const Rect& area) {
     int n = 0;
     for (int y = area.y; y < area.bottom(); ++y)

@@ -1,9 +1,6 @@
-// The one Media: SDL_ttf text and the picture decoders. It needs no display:
-// only SDL_ttf is initialised, never SDL's video subsystem.
+// The one Media: FreeType text and the picture decoders. It needs no display:
+// SDL's video subsystem is never started here.
 #include "toolkit/media.h"
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 #include "toolkit/error.h"
 #include "toolkit/sdl/media_internal.h"
@@ -13,14 +10,7 @@ namespace {
 
 class SdlMedia final : public Media {
 public:
-    SdlMedia() {
-        if (TTF_Init() != 0) throw ToolkitError(std::string("Cannot start the font engine: ") + TTF_GetError());
-        text_ = media_detail::make_text_renderer();
-    }
-    ~SdlMedia() override {
-        text_.reset();  // closes its fonts, which must happen before TTF_Quit
-        TTF_Quit();
-    }
+    SdlMedia() : text_(media_detail::make_text_renderer()) {}
 
     TextRenderer& text() override { return *text_; }
 

@@ -13,7 +13,7 @@
 
 namespace skarvel::media_detail {
 
-// SDL_ttf must be initialised before this and stay so while it lives.
+// Throws ToolkitError when FreeType cannot be started.
 std::unique_ptr<TextRenderer> make_text_renderer();
 
 // The font file that a family, weight and pitch request is drawn with.

@@ -1,17 +1,24 @@
-// Text with SDL_ttf, faces found through fontconfig.
+// Text with FreeType, faces found through fontconfig.
 //
 // Sizes follow the Windows font conventions the window definitions are written
-// in: a negative height is the em height in pixels, which is SDL_ttf's point
-// size at its 72 dpi; a positive height is the cell height (ascent plus
-// descent) and is turned into the em height that gives that cell. A line is
-// the cell high: the old labels put lines that far apart.
+// in: a negative height is the em height in pixels (the size at 72 dpi); a
+// positive height is the cell height (ascent plus descent) and is turned into
+// the em height that gives that cell. A line is the cell high: the old labels
+// put lines that far apart.
+//
+// Glyphs are drawn one by one, hinted, in 256 levels of coverage. FreeType is
+// used directly, not through SDL_ttf: SDL_ttf shapes every glyph with
+// HarfBuzz, which this layout never needs and which brought HarfBuzz and GLib
+// into every start of the program. The metrics, the synthetic bold and the
+// underline are the ones SDL_ttf gave, so text looks as it did.
 //
 // In this file: choose_face (family, weight and pitch to a font file),
 // code_points (UTF-8 decoding), the glyph cache and blending, and
-// SdlTextRenderer (metrics, widths, drawing, underline, sizes, open fonts).
-#include <SDL.h>
-#include <SDL_ttf.h>
+// FreeTypeTextRenderer (metrics, widths, drawing, underline, sizes, open
+// fonts).
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cctype>
@@ -146,42 +153,90 @@ struct Glyph {
     std::vector<std::uint8_t> coverage;  // width * height
 };
 
-struct FontCloser {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+struct FaceCloser {
+    void operator()(FT_Face f) const { FT_Done_Face(f); }
 };
 
-// An open face at one size, with the glyphs drawn from it so far.
+// An open face at one size, with its metrics and the glyphs drawn from it so far.
 struct OpenFont {
-    std::unique_ptr<TTF_Font, FontCloser> font;
+    std::unique_ptr<FT_FaceRec_, FaceCloser> face;
+    int ascent = 0;            // pixels above the baseline, rounded up
+    int cell = 0;              // ascent plus descent, rounded up as a whole
+    int bold_overhang = 0;     // pixels a synthetic bold widens each glyph by
+    int underline_top = 0;     // from the cell's top
+    int underline_height = 1;
     std::unordered_map<char32_t, Glyph> glyphs;
-    int underline_top = -1, underline_height = 0;  // found on first use
 };
 
-// Coverage of a rendered surface, cropped to its ink; `left` and `top` are
-// where the surface's corner lies, and are moved with the crop.
-void take_coverage(SDL_Surface* rendered, Glyph& g, int left, int top) {
-    // SDL_ttf's blended glyphs come in ARGB8888 already; a copy is for others.
-    SDL_Surface* argb = rendered->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(rendered)
-                            ? rendered
-                            : SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) return;
-    auto alpha = [argb](int x, int y) {
-        return static_cast<std::uint8_t>(
-            reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(argb->pixels) + std::size_t(y) * argb->pitch)[x] >> 24);
-    };
-    int x0 = argb->w, x1 = -1, y0 = argb->h, y1 = -1;
-    for (int y = 0; y < argb->h; ++y)
-        for (int x = 0; x < argb->w; ++x)
-            if (alpha(x, y)) {
+// Characters that only steer layout (the soft hyphen, joiners, direction
+// marks, variation selectors, the byte order mark): they take their room but
+// show nothing, as SDL_ttf's shaping had them.
+bool invisible(char32_t c) {
+    return c == 0xad || c == 0x34f || c == 0x61c || (c >= 0x115f && c <= 0x1160) || (c >= 0x17b4 && c <= 0x17b5) ||
+           (c >= 0x180b && c <= 0x180f) || (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2060 && c <= 0x206f) || c == 0x3164 || (c >= 0xfe00 && c <= 0xfe0f) || c == 0xfeff ||
+           c == 0xffa0 || (c >= 0xfff0 && c <= 0xfff8) || (c >= 0x1bca0 && c <= 0x1bca3) ||
+           (c >= 0x1d173 && c <= 0x1d17a) || (c >= 0xe0000 && c <= 0xe0fff);
+}
+
+// 26.6 fixed point to whole pixels.
+int floor_px(FT_Pos v) { return static_cast<int>((v & -64) / 64); }
+int ceil_px(FT_Pos v) { return floor_px(v + 63); }
+
+// A Unicode character map, the full one first.
+void select_unicode_map(FT_Face face) {
+    FT_CharMap found = nullptr;
+    for (int i = 0; i < face->num_charmaps && !found; ++i)
+        if (face->charmaps[i]->platform_id == 3 && face->charmaps[i]->encoding_id == 10) found = face->charmaps[i];
+    for (int i = 0; i < face->num_charmaps && !found; ++i) {
+        const FT_CharMap m = face->charmaps[i];
+        if ((m->platform_id == 3 && (m->encoding_id == 1 || m->encoding_id == 0)) ||
+            (m->platform_id == 2 && m->encoding_id == 1) || m->platform_id == 0)
+            found = m;
+    }
+    if (found) FT_Set_Charmap(face, found);  // else FreeType's own choice stays
+}
+
+// The glyph's coverage, cropped to its ink. A synthetic bold smears each row
+// `overhang` pixels to the right, adding and clamping.
+void take_coverage(const FT_Bitmap& bitmap, int overhang, Glyph& g, int left, int top) {
+    const int width = static_cast<int>(bitmap.width) + (bitmap.width ? overhang : 0);
+    const int rows = bitmap.width ? static_cast<int>(bitmap.rows) : 0;
+    std::vector<std::uint8_t> cover(std::size_t(width) * rows);
+    for (int y = 0; y < rows; ++y) {
+        const unsigned char* line = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
+        std::uint8_t* out = &cover[std::size_t(y) * width];
+        for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
+            switch (bitmap.pixel_mode) {
+                case FT_PIXEL_MODE_MONO: out[x] = (line[x / 8] & (0x80 >> (x % 8))) ? 255 : 0; break;
+                case FT_PIXEL_MODE_GRAY2: {
+                    const int v = (line[x / 4] >> (6 - 2 * (x % 4))) & 3;
+                    out[x] = static_cast<std::uint8_t>(v ? 256 * v / 3 - 1 : 0);
+                    break;
+                }
+                case FT_PIXEL_MODE_GRAY4: {
+                    const int v = (line[x / 2] >> (4 - 4 * (x % 2))) & 15;
+                    out[x] = static_cast<std::uint8_t>(v ? 256 * v / 15 - 1 : 0);
+                    break;
+                }
+                default: out[x] = line[x]; break;
+            }
+        }
+        for (int pass = 0; pass < overhang; ++pass)
+            for (int x = width - 1; x > 0; --x) out[x] = static_cast<std::uint8_t>(std::min(255, out[x] + out[x - 1]));
+    }
+    int x0 = width, x1 = -1, y0 = rows, y1 = -1;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x)
+            if (cover[std::size_t(y) * width + x]) {
                 x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
             }
-    if (x1 >= 0) {
-        g.left = left + x0, g.top = top + y0, g.width = x1 - x0 + 1, g.height = y1 - y0 + 1;
-        g.coverage.resize(std::size_t(g.width) * g.height);
-        for (int y = 0; y < g.height; ++y)
-            for (int x = 0; x < g.width; ++x) g.coverage[std::size_t(y) * g.width + x] = alpha(x0 + x, y0 + y);
-    }
-    if (argb != rendered) SDL_FreeSurface(argb);
+    if (x1 < 0) return;
+    g.left = left + x0, g.top = top + y0, g.width = x1 - x0 + 1, g.height = y1 - y0 + 1;
+    g.coverage.resize(std::size_t(g.width) * g.height);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            g.coverage[std::size_t(y) * g.width + x] = cover[std::size_t(y0 + y) * width + x0 + x];
 }
 
 // Colour (r, g, b) with coverage `a` over `dst`, both straight alpha.
@@ -198,17 +253,27 @@ std::uint32_t blend(std::uint32_t dst, std::uint32_t r, std::uint32_t g, std::ui
     return ((out_a255 + 127) / 255) << 24 | mix(r, dr) << 16 | mix(g, dg) << 8 | mix(b, db);
 }
 
+struct LibraryCloser {
+    void operator()(FT_Library l) const { FT_Done_FreeType(l); }
+};
+
 // Glyphs are placed one after another by their advances, without kerning or
 // ligatures, as the old system's text output did: a line is as wide as the
 // sum of its advances, and text_width and draw_text always agree.
-class SdlTextRenderer final : public TextRenderer {
+class FreeTypeTextRenderer final : public TextRenderer {
 public:
+    FreeTypeTextRenderer() {
+        FT_Library library = nullptr;
+        if (const FT_Error error = FT_Init_FreeType(&library))
+            throw ToolkitError("Cannot start the font engine (FreeType error " + std::to_string(error) + ")");
+        library_.reset(library);
+    }
+
     FontMetrics metrics(const FontSpec& spec) override {
-        TTF_Font* f = font(spec).font.get();
-        // SDL_ttf rounds the descent down but the cell up; Windows rounds both
-        // up, so that ascent and descent fill the cell exactly.
-        const int ascent = TTF_FontAscent(f), cell = TTF_FontHeight(f);
-        return {ascent, cell - ascent, cell};
+        const OpenFont& f = font(spec);
+        // The descent is what the cell leaves below the ascent: Windows rounds
+        // both up, so that ascent and descent fill the cell exactly.
+        return {f.ascent, f.cell - f.ascent, f.cell};
     }
 
     int text_width(const FontSpec& spec, std::string_view utf8) override {
@@ -243,7 +308,6 @@ public:
             if (pen >= area.right() && !spec.underline) break;
         }
         if (spec.underline) {
-            find_underline(f);
             const Rect line = Rect{x, y + f.underline_top, pen - x, f.underline_height}.intersect(area);
             for (int py = line.y; py < line.bottom(); ++py)
                 for (int px = line.x; px < line.right(); ++px) target.at(px, py) = blend(target.at(px, py), r, g, b, 255);
@@ -251,55 +315,29 @@ public:
     }
 
 private:
+    // Loaded hinted for the usual grey rendering, as SDL_ttf did. A glyph
+    // that cannot be loaded or drawn takes no room.
     const Glyph& glyph(OpenFont& f, char32_t c) {
         auto it = f.glyphs.find(c);
         if (it != f.glyphs.end()) return it->second;
         Glyph g;
-        TTF_Font* font = f.font.get();
-        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        if (TTF_GlyphMetrics32(font, c, &minx, &maxx, &miny, &maxy, &advance) == 0) {
-            g.advance = advance;
-            // SDL_ttf puts the pen this far into a glyph's surface: right of
-            // a part that reaches left of the pen, below a part that rises
-            // over the face's ascent.
-            const int pen_x = std::max(0, -minx), line_top = std::max(0, maxy - TTF_FontAscent(font));
-            if (SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, c, SDL_Color{255, 255, 255, 255})) {
-                take_coverage(rendered, g, -pen_x, -line_top);
-                SDL_FreeSurface(rendered);
-            }
+        FT_Face face = f.face.get();
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0) {
+            g.advance = ceil_px(face->glyph->metrics.horiAdvance) + f.bold_overhang;
+            if (!invisible(c) && (face->glyph->format == FT_GLYPH_FORMAT_BITMAP ||
+                                  FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0))
+                take_coverage(face->glyph->bitmap, f.bold_overhang, g, face->glyph->bitmap_left,
+                              f.ascent - face->glyph->bitmap_top);
         }
         return f.glyphs.emplace(c, std::move(g)).first->second;
     }
 
-    // SDL_ttf knows where the face wants its underline; a blank drawn with
-    // the underline style shows it.
-    static void find_underline(OpenFont& f) {
-        if (f.underline_top >= 0) return;
-        TTF_Font* font = f.font.get();
-        const int style = TTF_GetFontStyle(font);
-        TTF_SetFontStyle(font, style | TTF_STYLE_UNDERLINE);
-        Glyph probe;
-        if (SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, U' ', SDL_Color{255, 255, 255, 255})) {
-            take_coverage(rendered, probe, 0, 0);
-            SDL_FreeSurface(rendered);
-        }
-        TTF_SetFontStyle(font, style);
-        if (probe.height > 0) {
-            f.underline_top = probe.top;
-            f.underline_height = probe.height;
-        } else {  // a face without underline metrics: one pixel below the baseline
-            f.underline_top = TTF_FontAscent(font) + 1;
-            f.underline_height = 1;
-        }
-    }
-
-    // The size SDL_ttf is asked for: the em height in pixels.
+    // The em height in pixels.
     int em_height(const FaceChoice& face, int height) {
         if (height < 0) return std::clamp(-height, 1, 2000);
         if (height == 0) return 13;  // the default the window definitions assume
         // Measure the cell at an em of `height` and scale: cell and em are proportional.
-        TTF_Font* probe = open({face.file, face.index, height, false}).font.get();
-        const int cell = std::max(1, TTF_FontHeight(probe));
+        const int cell = std::max(1, open({face.file, face.index, height, false}).cell);
         return std::clamp(static_cast<int>(std::lround(double(height) * height / cell)), 1, 2000);
     }
 
@@ -315,12 +353,46 @@ private:
     OpenFont& open(const FontKey& key) {
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        TTF_Font* f = TTF_OpenFontIndex(key.file.c_str(), key.em, key.index);
-        if (!f) throw ToolkitError("Cannot open the font " + key.file + " (" + TTF_GetError() + ")");
-        TTF_SetFontStyle(f, key.synthetic_bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+        FT_Face face = nullptr;
+        if (const FT_Error error = FT_New_Face(library_.get(), key.file.c_str(), key.index, &face))
+            throw ToolkitError("Cannot open the font " + key.file + " (FreeType error " + std::to_string(error) + ")");
         OpenFont opened;
-        opened.font.reset(f);
+        opened.face.reset(face);
+        select_unicode_map(face);
+        FT_Error error = 0;
+        if (FT_IS_SCALABLE(face)) {
+            error = FT_Set_Char_Size(face, 0, FT_F26Dot6(key.em) * 64, 0, 0);  // 72 dpi: points are pixels
+        } else if (face->num_fixed_sizes > 0) {
+            // A bitmap font has the sizes it has: the em picks one by its place.
+            error = FT_Select_Size(face, std::clamp(key.em, 0, face->num_fixed_sizes - 1));
+        } else {
+            error = FT_Err_Invalid_Pixel_Size;
+        }
+        if (error)
+            throw ToolkitError("Cannot open the font " + key.file + " (FreeType error " + std::to_string(error) + ")");
+        set_metrics(opened, key.synthetic_bold);
         return fonts_.emplace(key, std::move(opened)).first->second;
+    }
+
+    // Rounded as SDL_ttf rounded them, so that text stands where it did.
+    static void set_metrics(OpenFont& f, bool synthetic_bold) {
+        const FT_Face face = f.face.get();
+        int underline_offset = 0;
+        if (FT_IS_SCALABLE(face)) {
+            const FT_Fixed scale = face->size->metrics.y_scale;
+            f.ascent = ceil_px(FT_MulFix(face->ascender, scale));
+            f.cell = ceil_px(FT_MulFix(face->ascender - face->descender, scale));
+            underline_offset = floor_px(FT_MulFix(face->underline_position, scale));
+            f.underline_height = floor_px(FT_MulFix(face->underline_thickness, scale));
+        } else {
+            f.ascent = ceil_px(face->size->metrics.ascender);
+            f.cell = ceil_px(face->size->metrics.height);
+            underline_offset = ceil_px(face->size->metrics.descender) / 2;
+            f.underline_height = 1;
+        }
+        f.underline_height = std::max(1, f.underline_height);
+        f.underline_top = std::max(0, f.ascent - underline_offset - 1);
+        f.bold_overhang = synthetic_bold ? face->size->metrics.y_ppem / 10 : 0;
     }
 
     OpenFont& font(const FontSpec& spec) {
@@ -332,12 +404,13 @@ private:
         return open({choice.file, choice.index, em_height(choice, spec.height), choice.synthetic_bold});
     }
 
+    std::unique_ptr<FT_LibraryRec_, LibraryCloser> library_;  // outlives the faces below
     std::map<FaceKey, FaceChoice> faces_;
     std::map<FontKey, OpenFont> fonts_;
 };
 
 }  // namespace
 
-std::unique_ptr<TextRenderer> make_text_renderer() { return std::make_unique<SdlTextRenderer>(); }
+std::unique_ptr<TextRenderer> make_text_renderer() { return std::make_unique<FreeTypeTextRenderer>(); }
 
 }  // namespace skarvel::media_detail
