@@ -4,8 +4,13 @@
 # each (min, median and max of the five are printed). Everything goes to the
 # terminal and to build-bench/bench-results.txt.
 #
-#   sh bench/run.sh [STARTUP_RUNS]
+#   sh bench/run.sh [STARTUP_RUNS] [OTHER_FIRST_FRAME]
+#
+# OTHER_FIRST_FRAME: a skarvel_first_frame from another build (a copy kept
+# from before a change), timed in the same start-up runs.
 set -eu
+other=""
+if [ -n "${2:-}" ]; then other="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; fi
 cd "$(dirname "$0")/.."
 build=build-bench
 runs="${1:-30}"
@@ -44,7 +49,7 @@ ratios() {
 {
   echo "Skarvel benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
-  bash bench/startup.sh "$build" "$runs" 3
+  bash bench/startup.sh "$build" "$runs" 3 ${other:+"$other"}
   echo
   micro skarvel_bench_profile
   ratios "$build/skarvel_bench_profile.csv"
