@@ -122,7 +122,7 @@ awk -v ptmin="$p_tmin" -v ptmed="$p_tmed" -v ptmax="$p_tmax" -v ftmin="$f_tmin" 
 if [ -n "$other" ]; then
   awk -v tmin="$o_tmin" -v tmed="$o_tmed" -v tmax="$o_tmax" -v rmin="$o_rmin" -v rmed="$o_rmed" -v rmax="$o_rmax" \
       -v ftmed="$f_tmed" -v frmed="$f_rmed" -v name="$(basename "$4")" 'BEGIN {
-    printf "%-22s %8.1f / %7.1f / %7.1f %9.1f / %6.1f / %6.1f\n", "other: " name, tmin, tmed, tmax, rmin/1024, rmed/1024, rmax/1024
-    printf "ratio of medians (other / floor): wall %.2f, peak RSS %.2f\n", tmed/ftmed, rmed/frmed
+    printf "%-22s %8.1f / %7.1f / %7.1f %9.1f / %6.1f / %6.1f\n", "other program", tmin, tmed, tmax, rmin/1024, rmed/1024, rmax/1024
+    printf "ratio of medians (other / floor): wall %.2f, peak RSS %.2f; the other program: %s\n", tmed/ftmed, rmed/frmed, name
   }'
 fi
