@@ -9,6 +9,7 @@ libemf2svg-dev libuemf-dev librsvg2-dev
 fonts-liberation2 fonts-dejavu-core xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xdotool x11-apps x11-utils imagemagick time
+clang libclang-rt-14-dev strace
 "
 missing=""
 for p in $packages; do
