@@ -14,7 +14,7 @@ int main() {
         skarvel::SdlBackendOptions options;
         options.app_name = skarvel::application_title;
         // Decoded by the backend's media, once, when the window is first shown.
-        options.icon_png = skarvel::stored_asset("icon.png");
+        options.icon_png = skarvel::stored_asset("icons/skarvel-64.png");
         backend = skarvel::make_sdl_backend(options);
     } catch (const std::exception& error) {
         // Without a display there is no window to show the error in.

@@ -1,6 +1,6 @@
 // Fonts and picture decoding: what both backends share. Implemented with
-// SDL_ttf, fontconfig, TurboJPEG and SDL_image in toolkit/sdl/, so this
-// header stays free of them.
+// FreeType, fontconfig, TurboJPEG, libpng, SDL_image and the metafile
+// libraries in toolkit/sdl/, so this header stays free of them.
 #pragma once
 
 #include <cstdint>
