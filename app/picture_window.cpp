@@ -7,14 +7,14 @@ Tpic* pic = nullptr;
 namespace {
 
 FormSpec picture_window_spec() {
-    FormSpec spec;
-    spec.name = "pic";
-    spec.caption = "pic";
-    spec.client_size = {115, 105};
-    spec.position = Point{302, 277};
-    spec.role = WindowRole::utility;
-    spec.auto_size = true;
-    return spec;
+    FormSpec settings;
+    settings.name = "pic";
+    settings.caption = "pic";
+    settings.client_size = {115, 105};
+    settings.position = Point{302, 277};
+    settings.role = WindowRole::utility;
+    settings.auto_size = true;
+    return settings;
 }
 
 }  // namespace

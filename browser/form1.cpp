@@ -16,11 +16,11 @@ TForm1* Form1 = nullptr;
 namespace {
 
 FormSpec browser_spec() {
-    FormSpec spec;
-    spec.name = "Form1";
-    spec.client_size = browser_client_size;
-    spec.role = WindowRole::main;
-    return spec;
+    FormSpec settings;
+    settings.name = "Form1";
+    settings.client_size = browser_client_size;
+    settings.role = WindowRole::main;
+    return settings;
 }
 
 // Each stored picture is decoded once, however many controls show it.

@@ -58,7 +58,7 @@ public:
     virtual Media& media() = 0;
 
     // Windows are created hidden.
-    virtual WindowId create_window(const WindowSpec& spec) = 0;
+    virtual WindowId create_window(const WindowSpec& settings) = 0;
     virtual void destroy_window(WindowId window) = 0;
     virtual void set_visible(WindowId window, bool visible) = 0;
     virtual void set_title(WindowId window, const std::string& utf8) = 0;

@@ -30,13 +30,13 @@ Size box_size(Application& app, const std::string& message, int& text_width, int
 
 FormSpec box_spec(Application& app, std::string title, const std::string& message) {
     int tw = 0, th = 0;
-    FormSpec spec;
-    spec.name = "error_box";
-    spec.caption = std::move(title);
-    spec.client_size = box_size(app, message, tw, th);
-    spec.role = WindowRole::dialog;
-    spec.font = box_font;
-    return spec;
+    FormSpec settings;
+    settings.name = "error_box";
+    settings.caption = std::move(title);
+    settings.client_size = box_size(app, message, tw, th);
+    settings.role = WindowRole::dialog;
+    settings.font = box_font;
+    return settings;
 }
 
 }  // namespace

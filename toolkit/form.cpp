@@ -8,7 +8,7 @@
 
 namespace skarvel {
 
-Form::Form(Application& app, FormSpec spec) : app_(app), spec_(std::move(spec)) {
+Form::Form(Application& app, FormSpec settings) : app_(app), spec_(std::move(settings)) {
     caption_ = spec_.caption;
     surface_ = Pixmap(spec_.client_size.width, spec_.client_size.height, 0xff000000u | spec_.color.rgb);
 }

@@ -31,7 +31,7 @@ struct FormSpec {
 
 class Form {
 public:
-    Form(Application& app, FormSpec spec);
+    Form(Application& app, FormSpec settings);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;

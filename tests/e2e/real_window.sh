@@ -33,19 +33,20 @@ wx=$X; wy=$Y
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 432 ] || fail "browser window is ${WIDTH}x${HEIGHT}, not 800x432"
 
 # Pointing at DEMO lights it (the lit picture of this collection is red).
+demo_lit() { is_reddish "$(pixel 250 110)"; }
+demo_normal() { ! demo_lit; }
 xdotool mousemove "$((wx + 250))" "$((wy + 110))"
-wait_for 3 sh -c "true" ; sleep 0.5
-lit=$(pixel 250 110)
-is_reddish "$lit" || fail "DEMO is not lit under the pointer: $lit"
+wait_for 5 demo_lit || fail "DEMO is not lit under the pointer: $(pixel 250 110)"
 # Moving onto the background restores it.
-xdotool mousemove "$((wx + 400))" "$((wy + 60))"; sleep 0.5
-normal=$(pixel 250 110)
-is_reddish "$normal" && fail "DEMO stays lit over the background: $normal"
+xdotool mousemove "$((wx + 400))" "$((wy + 60))"
+wait_for 5 demo_normal || fail "DEMO stays lit over the background: $(pixel 250 110)"
 
 # A slot shows its entry: the screenshot of this entry is green.
 click_at 118 171
-shot=$(pixel 300 250)
-case "$shot" in 6[0-9],1[4-7][0-9],6[0-9]|5[0-9],1[4-7][0-9],[5-7][0-9]|[5-7][0-9],1[4-7][0-9],[5-7][0-9]) ;; *) fail "entry screenshot not shown: $shot" ;; esac
+screenshot_green() {
+  case "$(pixel 300 250)" in [5-7][0-9],1[4-7][0-9],[5-7][0-9]) return 0 ;; *) return 1 ;; esac
+}
+wait_for 5 screenshot_green || fail "entry screenshot not shown: $(pixel 300 250)"
 
 # Before the picture window covers them: the developer link goes to the desktop opener; the action button starts the installer.
 click_at 560 228

@@ -31,10 +31,12 @@ wx=$X; wy=$Y
 xprop -id "$win" WM_CLASS | grep -q '"SKARVEL"' || fail "window class: $(xprop -id "$win" WM_CLASS)"
 
 # PATCH lights up red under the pointer and goes back over the background.
-xdotool mousemove "$((wx + 510))" "$((wy + 104))"; sleep 0.6
-is_reddish "$(pixel 470 104)" || fail "PATCH is not lit: $(pixel 470 104)"
-xdotool mousemove "$((wx + 400))" "$((wy + 60))"; sleep 0.6
-is_reddish "$(pixel 470 104)" && fail "PATCH stays lit over the background"
+patch_lit() { is_reddish "$(pixel 470 104)"; }
+patch_normal() { ! patch_lit; }
+xdotool mousemove "$((wx + 510))" "$((wy + 104))"
+wait_for 5 patch_lit || fail "PATCH is not lit: $(pixel 470 104)"
+xdotool mousemove "$((wx + 400))" "$((wy + 60))"
+wait_for 5 patch_normal || fail "PATCH stays lit over the background"
 
 # VIDEO switches the action button to "RODYTI"; DEMO back to the games.
 click_at 740 115
@@ -42,8 +44,8 @@ click_at 280 115
 # The first slot shows its entry: the screenshot area is no longer the plain panel.
 before=$(pixel 350 300)
 click_at 118 171
-after=$(pixel 350 300)
-[ "$before" != "$after" ] || fail "the entry's screenshot did not appear ($before)"
+screenshot_shown() { [ "$(pixel 350 300)" != "$before" ]; }
+wait_for 5 screenshot_shown || fail "the entry's screenshot did not appear ($before)"
 
 # The action button runs the sample installer, which hands its readme to the desktop.
 click_at 716 414

@@ -1,8 +1,8 @@
 # The program in a real window on a virtual display, driven by xdotool.
 foreach(case real_window:tests/data/scenarios/collection sample_window:sample/collection)
-  string(REPLACE ":" ";" parts ${case})
-  list(GET parts 0 name)
-  list(GET parts 1 collection)
+  string(REPLACE ":" ";" fields ${case})
+  list(GET fields 0 name)
+  list(GET fields 1 collection)
   add_test(NAME e2e.${name}
     COMMAND xvfb-run -a -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/${name}.sh
             $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/${collection})

@@ -28,9 +28,9 @@ protected:
     void SetUp() override {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
         backend = make_sdl_backend({});
-        WindowSpec spec;
-        spec.client_size = {200, 100};
-        window = backend->create_window(spec);
+        WindowSpec settings;
+        settings.client_size = {200, 100};
+        window = backend->create_window(settings);
         backend->set_visible(window, true);
         Event e;
         while (backend->wait_event(e, 0)) {

@@ -23,7 +23,7 @@
 namespace skarvel {
 namespace {
 
-WindowSpec spec(std::string title, Size size, std::optional<Point> position = {},
+WindowSpec settings(std::string title, Size size, std::optional<Point> position = {},
                 WindowRole role = WindowRole::main, WindowId owner = no_window) {
     WindowSpec s;
     s.title = std::move(title);
@@ -153,7 +153,7 @@ protected:
 
 TEST_F(SdlWindows, MainWindowIsACentredTopLevelWithTheApplicationsNameAndIcon) {
     const std::string title = "Kūrėjas „Skarvel“";
-    WindowId main = backend->create_window(spec(title, {320, 200}));
+    WindowId main = backend->create_window(settings(title, {320, 200}));
     Window w = xwindow(main);
     sync(main);
     EXPECT_FALSE(probe.mapped(w)) << "windows start hidden";
@@ -201,9 +201,9 @@ TEST_F(SdlWindows, MainWindowIsACentredTopLevelWithTheApplicationsNameAndIcon) {
 }
 
 TEST_F(SdlWindows, UtilityAndDialogWindowsBelongToTheirOwner) {
-    WindowId main = backend->create_window(spec("main", {400, 300}, Point{100, 100}));
-    WindowId tool = backend->create_window(spec("pic", {115, 105}, Point{302, 277}, WindowRole::utility, main));
-    WindowId dialog = backend->create_window(spec("SKARVEL", {200, 100}, {}, WindowRole::dialog, main));
+    WindowId main = backend->create_window(settings("main", {400, 300}, Point{100, 100}));
+    WindowId tool = backend->create_window(settings("pic", {115, 105}, Point{302, 277}, WindowRole::utility, main));
+    WindowId dialog = backend->create_window(settings("SKARVEL", {200, 100}, {}, WindowRole::dialog, main));
     for (WindowId id : {main, tool, dialog}) backend->set_visible(id, true);
     sync(main);
 
@@ -223,13 +223,13 @@ TEST_F(SdlWindows, UtilityAndDialogWindowsBelongToTheirOwner) {
 
     // An owner at the screen's edge still gets its dialog on the screen.
     backend->set_position(main, {-300, 600});
-    WindowId edge = backend->create_window(spec("SKARVEL", {200, 100}, {}, WindowRole::dialog, main));
+    WindowId edge = backend->create_window(settings("SKARVEL", {200, 100}, {}, WindowRole::dialog, main));
     EXPECT_EQ(backend->position(edge), (Point{0, 668}));
 }
 
 TEST_F(SdlWindows, ShowingAgainPutsTheWindowWhereItWas) {
-    WindowId main = backend->create_window(spec("main", {400, 300}));
-    WindowId tool = backend->create_window(spec("pic", {115, 105}, Point{302, 277}, WindowRole::utility, main));
+    WindowId main = backend->create_window(settings("main", {400, 300}));
+    WindowId tool = backend->create_window(settings("pic", {115, 105}, Point{302, 277}, WindowRole::utility, main));
     Window t = xwindow(tool);
     backend->set_visible(tool, true);
     backend->set_position(tool, {420, 310});  // the user dragged it
@@ -256,7 +256,7 @@ TEST_F(SdlWindows, ShowingAgainPutsTheWindowWhereItWas) {
 }
 
 TEST_F(SdlWindows, PresentCopiesTheChangedRectanglesToTheScreen) {
-    WindowId id = backend->create_window(spec("paint", {64, 48}, Point{50, 60}));
+    WindowId id = backend->create_window(settings("paint", {64, 48}, Point{50, 60}));
     Window w = xwindow(id);
     backend->set_visible(id, true);
 
@@ -305,7 +305,7 @@ TEST_F(SdlWindows, PresentCopiesTheChangedRectanglesToTheScreen) {
 }
 
 TEST_F(SdlWindows, ClosingTheLastWindowIsOnlyARequest) {
-    WindowId id = backend->create_window(spec("main", {100, 100}));
+    WindowId id = backend->create_window(settings("main", {100, 100}));
     backend->set_visible(id, true);
     Event e;
     while (backend->wait_event(e, 50)) {
@@ -328,7 +328,7 @@ TEST_F(SdlWindows, ClosingTheLastWindowIsOnlyARequest) {
 }
 
 TEST_F(SdlWindows, CursorShapesAreCreatedOnceAndSwitched) {
-    WindowId id = backend->create_window(spec("main", {100, 100}));
+    WindowId id = backend->create_window(settings("main", {100, 100}));
     backend->set_visible(id, true);
     SDL_Cursor* start = SDL_GetCursor();
     backend->set_cursor(CursorShape::hand);

@@ -5,22 +5,22 @@ namespace skarvel {
 HeadlessBackend::HeadlessBackend(Size screen) : media_(make_media()), screen_(screen) {}
 HeadlessBackend::~HeadlessBackend() = default;
 
-WindowId HeadlessBackend::create_window(const WindowSpec& spec) {
+WindowId HeadlessBackend::create_window(const WindowSpec& settings) {
     WindowId id = next_id_++;
     WindowState& w = windows_[id];
-    w.spec = spec;
-    w.title = spec.title;
-    if (spec.position) {
-        w.position = *spec.position;
+    w.settings = settings;
+    w.title = settings.title;
+    if (settings.position) {
+        w.position = *settings.position;
     } else {
         Point origin{0, 0};
         Size area = screen_;
-        if (spec.owner != no_window && windows_.count(spec.owner)) {
-            origin = windows_[spec.owner].position;
-            area = windows_[spec.owner].spec.client_size;
+        if (settings.owner != no_window && windows_.count(settings.owner)) {
+            origin = windows_[settings.owner].position;
+            area = windows_[settings.owner].settings.client_size;
         }
-        w.position = {origin.x + (area.width - spec.client_size.width) / 2,
-                      origin.y + (area.height - spec.client_size.height) / 2};
+        w.position = {origin.x + (area.width - settings.client_size.width) / 2,
+                      origin.y + (area.height - settings.client_size.height) / 2};
     }
     return id;
 }
@@ -36,7 +36,7 @@ void HeadlessBackend::set_title(WindowId window, const std::string& utf8) {
 }
 
 void HeadlessBackend::set_client_size(WindowId window, Size size) {
-    if (auto it = windows_.find(window); it != windows_.end()) it->second.spec.client_size = size;
+    if (auto it = windows_.find(window); it != windows_.end()) it->second.settings.client_size = size;
 }
 
 Point HeadlessBackend::position(WindowId window) {

@@ -19,7 +19,7 @@ public:
     ~HeadlessBackend() override;
 
     Media& media() override { return *media_; }
-    WindowId create_window(const WindowSpec& spec) override;
+    WindowId create_window(const WindowSpec& settings) override;
     void destroy_window(WindowId window) override;
     void set_visible(WindowId window, bool visible) override;
     void set_title(WindowId window, const std::string& utf8) override;
@@ -35,7 +35,7 @@ public:
 
     // What tests look at.
     struct WindowState {
-        WindowSpec spec;
+        WindowSpec settings;
         bool visible = false;
         Point position;
         std::string title;

@@ -117,28 +117,28 @@ public:
         return *media_;
     }
 
-    WindowId create_window(const WindowSpec& spec) override {
+    WindowId create_window(const WindowSpec& settings) override {
         Uint32 flags = SDL_WINDOW_HIDDEN;
-        if (spec.role == WindowRole::utility) flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
-        SDL_Window* owner = spec.owner != no_window ? state(spec.owner).sdl : nullptr;
+        if (settings.role == WindowRole::utility) flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
+        SDL_Window* owner = settings.owner != no_window ? state(settings.owner).sdl : nullptr;
 
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-        if (spec.position) {
-            x = spec.position->x;
-            y = spec.position->y;
-        } else if (spec.role == WindowRole::dialog && owner) {
-            Point p = centred_over(owner, spec.client_size);
+        if (settings.position) {
+            x = settings.position->x;
+            y = settings.position->y;
+        } else if (settings.role == WindowRole::dialog && owner) {
+            Point p = centred_over(owner, settings.client_size);
             x = p.x;
             y = p.y;
         }
-        SDL_Window* w = SDL_CreateWindow(spec.title.c_str(), x, y, std::max(1, spec.client_size.width),
-                                         std::max(1, spec.client_size.height), flags);
-        if (!w) fail("cannot create the window \"" + spec.title + "\"");
+        SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), x, y, std::max(1, settings.client_size.width),
+                                         std::max(1, settings.client_size.height), flags);
+        if (!w) fail("cannot create the window \"" + settings.title + "\"");
 
-        x11::set_legacy_title(w, spec.title);
+        x11::set_legacy_title(w, settings.title);
         x11::set_icon_name(w, app_name_);
         if (owner) {
-            if (spec.role == WindowRole::dialog)
+            if (settings.role == WindowRole::dialog)
                 SDL_SetWindowModalFor(w, owner);
             else
                 x11::set_transient_for(w, owner);
@@ -147,7 +147,7 @@ public:
         WindowId id = SDL_GetWindowID(w);
         WindowState& state = windows_[id];
         state.sdl = w;
-        state.role = spec.role;
+        state.role = settings.role;
         return id;
     }
 

@@ -269,30 +269,30 @@ public:
         library_.reset(library);
     }
 
-    FontMetrics metrics(const FontSpec& spec) override {
-        const OpenFont& f = font(spec);
+    FontMetrics metrics(const FontSpec& settings) override {
+        const OpenFont& f = font(settings);
         // The descent is what the cell leaves below the ascent: Windows rounds
         // both up, so that ascent and descent fill the cell exactly.
         return {f.ascent, f.cell - f.ascent, f.cell};
     }
 
-    int text_width(const FontSpec& spec, std::string_view utf8) override {
+    int text_width(const FontSpec& settings, std::string_view utf8) override {
         const std::u32string text = code_points(utf8);
         if (text.empty()) return 0;
-        OpenFont& f = font(spec);
+        OpenFont& f = font(settings);
         int width = 0;
         for (char32_t c : text) width += glyph(f, c).advance;
         return width;
     }
 
-    void draw_text(Pixmap& target, const Rect& clip, int x, int y, const FontSpec& spec,
+    void draw_text(Pixmap& target, const Rect& clip, int x, int y, const FontSpec& settings,
                    std::string_view utf8) override {
         const Rect area = clip.intersect(target.bounds());
         if (area.empty() || x >= area.right() || y >= area.bottom()) return;
         const std::u32string text = code_points(utf8);
         if (text.empty()) return;
-        OpenFont& f = font(spec);
-        const std::uint32_t r = spec.color.r(), g = spec.color.g(), b = spec.color.b();
+        OpenFont& f = font(settings);
+        const std::uint32_t r = settings.color.r(), g = settings.color.g(), b = settings.color.b();
 
         int pen = x;
         for (char32_t c : text) {
@@ -305,9 +305,9 @@ public:
                     if (a) target.at(px, py) = blend(target.at(px, py), r, g, b, a);
                 }
             pen += gl.advance;
-            if (pen >= area.right() && !spec.underline) break;
+            if (pen >= area.right() && !settings.underline) break;
         }
-        if (spec.underline) {
+        if (settings.underline) {
             const Rect line = Rect{x, y + f.underline_top, pen - x, f.underline_height}.intersect(area);
             for (int py = line.y; py < line.bottom(); ++py)
                 for (int px = line.x; px < line.right(); ++px) target.at(px, py) = blend(target.at(px, py), r, g, b, 255);
@@ -395,13 +395,13 @@ private:
         f.bold_overhang = synthetic_bold ? face->size->metrics.y_ppem / 10 : 0;
     }
 
-    OpenFont& font(const FontSpec& spec) {
-        const FaceKey face_key{spec.family, spec.bold, spec.fixed_pitch};
+    OpenFont& font(const FontSpec& settings) {
+        const FaceKey face_key{settings.family, settings.bold, settings.fixed_pitch};
         auto face = faces_.find(face_key);
         if (face == faces_.end())
-            face = faces_.emplace(face_key, choose_face(spec.family, spec.bold, spec.fixed_pitch)).first;
+            face = faces_.emplace(face_key, choose_face(settings.family, settings.bold, settings.fixed_pitch)).first;
         const FaceChoice& choice = face->second;
-        return open({choice.file, choice.index, em_height(choice, spec.height), choice.synthetic_bold});
+        return open({choice.file, choice.index, em_height(choice, settings.height), choice.synthetic_bold});
     }
 
     std::unique_ptr<FT_LibraryRec_, LibraryCloser> library_;  // outlives the faces below

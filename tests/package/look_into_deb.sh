@@ -3,7 +3,7 @@
 # looks inside it: the control fields, the files and where they go, the
 # desktop entry, and that the packaged skarvel-tool finds the packaged program
 # and the packaged sample collection is clean. Nothing is installed.
-# usage: inspect_deb.sh BUILD_DIR CMAKE CPACK
+# usage: look_into_deb.sh BUILD_DIR CMAKE CPACK
 set -u
 build="$1"; cmake="$2"; cpack="$3"
 command -v dpkg-deb > /dev/null || { echo "dpkg-deb is missing: not a Debian system"; exit 77; }
