@@ -27,7 +27,7 @@ using namespace skarvel;
 // million iterations do not grow a list.
 class CountingBackend final : public HeadlessBackend {
 public:
-    void present(WindowId, const Pixmap&, const std::vector<Rect>& dirty) override {
+    void present(WindowId, const std::vector<Rect>& dirty) override {
         for (const Rect& r : dirty) {
             ++rects;
             area += std::int64_t(r.width) * r.height;

@@ -51,6 +51,11 @@ struct Event {
     std::string key;
 };
 
+struct WindowSurface {
+    Canvas canvas;
+    bool fresh = false;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -68,8 +73,14 @@ public:
     virtual void raise(WindowId window) = 0;
     virtual Size screen_size() = 0;
 
-    // Copies the changed rectangles of the window's surface to the screen.
-    virtual void present(WindowId window, const Pixmap& surface, const std::vector<Rect>& dirty) = 0;
+    // The window's pixels, painted in place: the SDL backend hands out the
+    // very memory the screen is updated from, so a window costs one picture
+    // of its size, not two. What is painted stays there, presented or not,
+    // until the surface is replaced (a new size); `fresh` says it was, and
+    // holds nothing yet. Empty when the window has nothing to draw on now.
+    virtual WindowSurface surface(WindowId window) = 0;
+    // Shows the changed rectangles of the window's surface on the screen.
+    virtual void present(WindowId window, const std::vector<Rect>& dirty) = 0;
     virtual void set_cursor(CursorShape shape) = 0;
 
     // Waits for the next event, at most timeout_ms (-1: no limit). Returns

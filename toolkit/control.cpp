@@ -61,7 +61,7 @@ void Image::replace_picture(std::shared_ptr<const Pixmap> picture) {
     invalidate();
 }
 
-void Image::paint(Pixmap& surface, const Rect& clip) {
+void Image::paint(const Canvas& surface, const Rect& clip) {
     if (!picture_) return;
     Rect area = clip.intersect(bounds());
     draw_picture(surface, area, {bounds().x, bounds().y}, *picture_);
@@ -77,7 +77,7 @@ void Label::set_caption(std::string caption) {
 
 std::string Label::display_text() const { return decode_for_display(caption_); }
 
-void Label::paint(Pixmap& surface, const Rect& clip) {
+void Label::paint(const Canvas& surface, const Rect& clip) {
     Rect area = clip.intersect(bounds());
     if (area.empty()) return;
     if (!transparent) fill_rect(surface, area, bounds(), background);
@@ -102,7 +102,7 @@ void Button::set_pressed(bool pressed) {
     invalidate();
 }
 
-void Button::paint(Pixmap& surface, const Rect& clip) {
+void Button::paint(const Canvas& surface, const Rect& clip) {
     Rect area = clip.intersect(bounds());
     if (area.empty()) return;
     Rect b = bounds();

@@ -46,7 +46,7 @@ public:
     std::function<void(Point)> on_pointer_move;  // position in the control's coordinates
 
     // Draws the control into the form's surface; nothing outside `clip`.
-    virtual void paint(Pixmap& surface, const Rect& clip) = 0;
+    virtual void paint(const Canvas& surface, const Rect& clip) = 0;
 
 protected:
     void invalidate();
@@ -80,7 +80,7 @@ public:
     Source source() const { return source_; }
     const std::string& file_name() const { return file_name_; }
 
-    void paint(Pixmap& surface, const Rect& clip) override;
+    void paint(const Canvas& surface, const Rect& clip) override;
 
 private:
     void replace_picture(std::shared_ptr<const Pixmap> picture);
@@ -109,7 +109,7 @@ public:
     bool transparent = true;
     Color background = colors::button_face;
 
-    void paint(Pixmap& surface, const Rect& clip) override;
+    void paint(const Canvas& surface, const Rect& clip) override;
 
 private:
     std::string caption_;
@@ -129,7 +129,7 @@ public:
     void set_pressed(bool pressed);
     bool pressed() const { return pressed_; }
 
-    void paint(Pixmap& surface, const Rect& clip) override;
+    void paint(const Canvas& surface, const Rect& clip) override;
 
 private:
     std::string caption_;

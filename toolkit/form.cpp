@@ -10,7 +10,6 @@ namespace skarvel {
 
 Form::Form(Application& app, FormSpec settings) : app_(app), spec_(std::move(settings)) {
     caption_ = spec_.caption;
-    surface_ = Pixmap(spec_.client_size.width, spec_.client_size.height, 0xff000000u | spec_.color.rgb);
 }
 
 Form::~Form() {
@@ -96,7 +95,6 @@ void Form::set_client_size(Size size) {
     size.height = std::max(1, size.height);
     if (size == spec_.client_size) return;
     spec_.client_size = size;
-    surface_ = Pixmap(size.width, size.height, 0xff000000u | spec_.color.rgb);
     app_.backend().set_client_size(window_, size);
     dirty_.clear();
     invalidate_all();
@@ -177,7 +175,7 @@ void Form::key_down(const std::string& key) {
 }
 
 void Form::invalidate(const Rect& area) {
-    Rect r = area.intersect({0, 0, spec_.client_size.width, spec_.client_size.height});
+    Rect r = area.intersect(client_rect());
     if (r.empty()) return;
     // Overlapping areas are merged so that nothing is painted twice.
     for (auto it = dirty_.begin(); it != dirty_.end();) {
@@ -192,26 +190,33 @@ void Form::invalidate(const Rect& area) {
     dirty_.push_back(r);
 }
 
-void Form::paint_area(const Rect& area) {
-    fill_rect(surface_, area, area, spec_.color);
+void Form::paint_area(const Canvas& canvas, const Rect& area) {
+    fill_rect(canvas, area, area, spec_.color);
     for (auto& c : controls_) {
         if (!c->visible()) continue;
         Rect r = c->bounds().intersect(area);
-        if (!r.empty()) c->paint(surface_, r);
+        if (!r.empty()) c->paint(canvas, r);
     }
 }
 
 void Form::paint_pending() {
-    if (dirty_.empty()) return;
+    // A hidden window is painted whole when it is shown.
+    if (dirty_.empty() || !visible_) return;
+    const WindowSurface surface = app_.backend().surface(window_);
+    // Nothing to draw on now: the areas wait for the next paint.
+    if (surface.canvas.empty()) return;
     std::vector<Rect> areas;
     areas.swap(dirty_);
-    for (const Rect& r : areas) paint_area(r);
-    if (visible_) app_.backend().present(window_, surface_, areas);
+    if (surface.fresh) areas = {client_rect()};
+    for (const Rect& r : areas) paint_area(surface.canvas, r);
+    app_.backend().present(window_, areas);
 }
 
 void Form::paint_everything() {
+    const WindowSurface surface = app_.backend().surface(window_);
+    if (surface.canvas.empty()) return;
     dirty_.clear();
-    paint_area(surface_.bounds());
+    paint_area(surface.canvas, client_rect());
 }
 
 }  // namespace skarvel

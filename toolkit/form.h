@@ -1,6 +1,6 @@
 // A window built from a stored definition: its controls in creation order
-// (which is also the drawing order), its surface and the routing of the
-// pointer and keys to its controls.
+// (which is also the drawing order), the painting of its changed areas into
+// the window's surface and the routing of the pointer and keys to its controls.
 #pragma once
 
 #include <functional>
@@ -79,11 +79,11 @@ public:
 
     // Repainting: a changed area is marked, and painted and presented later.
     void invalidate(const Rect& area);
-    void invalidate_all() { invalidate({0, 0, spec_.client_size.width, spec_.client_size.height}); }
+    void invalidate_all() { invalidate(client_rect()); }
     bool needs_paint() const { return !dirty_.empty(); }
+    // Paints and presents the marked areas of a visible window.
     void paint_pending();
-    const Pixmap& surface() const { return surface_; }
-    // Paints the whole window into its surface without presenting it.
+    // Paints the whole window into its surface without presenting it, shown or not.
     void paint_everything();
 
 protected:
@@ -93,8 +93,8 @@ protected:
     virtual void on_create() {}
 
 private:
-    void paint_area(const Rect& area);
-    void place_window();
+    void paint_area(const Canvas& canvas, const Rect& area);
+    Rect client_rect() const { return {0, 0, spec_.client_size.width, spec_.client_size.height}; }
 
     Application& app_;
     FormSpec spec_;
@@ -105,7 +105,6 @@ private:
     std::vector<std::unique_ptr<Control>> controls_;
     Control* focused_ = nullptr;
     Control* pressed_ = nullptr;  // the control the left button went down on
-    Pixmap surface_;
     std::vector<Rect> dirty_;
 };
 

@@ -37,7 +37,7 @@ public:
     virtual int text_width(const FontSpec& font, std::string_view utf8) = 0;
     // Draws one line of UTF-8 text with its top-left at (x, y), blended in
     // font.color (and underlined when font.underline), nothing outside `clip`.
-    virtual void draw_text(Pixmap& target, const Rect& clip, int x, int y, const FontSpec& font,
+    virtual void draw_text(const Canvas& target, const Rect& clip, int x, int y, const FontSpec& font,
                            std::string_view utf8) = 0;
 };
 

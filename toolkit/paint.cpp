@@ -23,7 +23,7 @@ Color shade(int level) { return Color::from_rgb(level, level, level); }
 
 }  // namespace
 
-void fill_rect(Pixmap& target, const Rect& clip, const Rect& area, Color color) {
+void fill_rect(const Canvas& target, const Rect& clip, const Rect& area, Color color) {
     Rect r = area.intersect(clip).intersect(target.bounds());
     std::uint32_t px = opaque(color);
     for (int y = r.y; y < r.bottom(); ++y) {
@@ -31,7 +31,7 @@ void fill_rect(Pixmap& target, const Rect& clip, const Rect& area, Color color) 
     }
 }
 
-void draw_picture(Pixmap& target, const Rect& clip, Point at, const Pixmap& picture) {
+void draw_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap& picture) {
     Rect r = Rect{at.x, at.y, picture.width, picture.height}.intersect(clip).intersect(target.bounds());
     for (int y = r.y; y < r.bottom(); ++y) {
         const std::uint32_t* src = &picture.at(r.x - at.x, y - at.y);
@@ -40,7 +40,7 @@ void draw_picture(Pixmap& target, const Rect& clip, Point at, const Pixmap& pict
     }
 }
 
-void draw_bevel(Pixmap& target, const Rect& clip, const Rect& a, bool sunken) {
+void draw_bevel(const Canvas& target, const Rect& clip, const Rect& a, bool sunken) {
     Color light = colors::white, dark = shade(0x80), darkest = shade(0x40), face_light = shade(0xe4);
     if (sunken) {
         fill_rect(target, clip, {a.x, a.y, a.width, 1}, darkest);
@@ -61,7 +61,7 @@ void draw_bevel(Pixmap& target, const Rect& clip, const Rect& a, bool sunken) {
     fill_rect(target, clip, {a.right() - 2, a.y + 1, 1, a.height - 2}, dark);
 }
 
-void draw_dotted_rect(Pixmap& target, const Rect& clip, const Rect& a, Color color) {
+void draw_dotted_rect(const Canvas& target, const Rect& clip, const Rect& a, Color color) {
     Rect c = clip.intersect(target.bounds());
     std::uint32_t px = opaque(color);
     auto dot = [&](int x, int y) {
@@ -147,7 +147,7 @@ std::vector<std::string> wrap_lines(TextRenderer& text, const FontSpec& font, st
     return lines;
 }
 
-void draw_caption(TextRenderer& text, Pixmap& target, const Rect& clip, const Rect& box,
+void draw_caption(TextRenderer& text, const Canvas& target, const Rect& clip, const Rect& box,
                   std::string_view utf8, const FontSpec& font, const TextLayout& layout) {
     Rect area = clip.intersect(box);
     if (area.empty() || utf8.empty()) return;

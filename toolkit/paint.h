@@ -13,12 +13,12 @@
 
 namespace skarvel {
 
-void fill_rect(Pixmap& target, const Rect& clip, const Rect& area, Color color);
+void fill_rect(const Canvas& target, const Rect& clip, const Rect& area, Color color);
 // Copies `picture` with its top-left at `at`, blending pixels that are not opaque.
-void draw_picture(Pixmap& target, const Rect& clip, Point at, const Pixmap& picture);
+void draw_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap& picture);
 // A raised (or sunken) 3D frame one or two pixels wide, as push buttons have.
-void draw_bevel(Pixmap& target, const Rect& clip, const Rect& area, bool sunken);
-void draw_dotted_rect(Pixmap& target, const Rect& clip, const Rect& area, Color color);
+void draw_bevel(const Canvas& target, const Rect& clip, const Rect& area, bool sunken);
+void draw_dotted_rect(const Canvas& target, const Rect& clip, const Rect& area, Color color);
 
 // A caption with the accelerator rule applied: a single & is dropped and marks
 // the next character, && shows one &.
@@ -41,7 +41,7 @@ std::vector<std::string> wrap_lines(TextRenderer& text, const FontSpec& font, st
                                     int width);
 
 // Draws a caption inside `box`, clipped to box and `clip`.
-void draw_caption(TextRenderer& text, Pixmap& target, const Rect& clip, const Rect& box,
+void draw_caption(TextRenderer& text, const Canvas& target, const Rect& clip, const Rect& box,
                   std::string_view utf8, const FontSpec& font, const TextLayout& layout);
 
 }  // namespace skarvel

@@ -1,6 +1,10 @@
-// A picture in memory: 32-bit pixels 0xAARRGGBB, rows top to bottom.
+// Pictures in memory: 32-bit pixels 0xAARRGGBB, rows top to bottom.
+//   Pixmap   owns its pixels (decoded pictures, the headless windows)
+//   Canvas   pixels drawn into in place, owned elsewhere: a window's own
+//            surface or a Pixmap; rows are `stride` pixels apart
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +24,22 @@ struct Pixmap {
     const std::uint32_t& at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     std::uint32_t& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
     Rect bounds() const { return {0, 0, width, height}; }
+};
+
+struct Canvas {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // pixels from one row to the next
+
+    Canvas() = default;
+    Canvas(std::uint32_t* p, int w, int h, int s) : pixels(p), width(w), height(h), stride(s) {}
+    // A Pixmap is drawn into the same way (not a copy: the Pixmap's own pixels).
+    Canvas(Pixmap& p) : pixels(p.pixels.data()), width(p.width), height(p.height), stride(p.width) {}  // NOLINT
+
+    std::uint32_t& at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(stride) + std::size_t(x)]; }
+    Rect bounds() const { return {0, 0, width, height}; }
+    bool empty() const { return !pixels || width <= 0 || height <= 0; }
 };
 
 }  // namespace skarvel

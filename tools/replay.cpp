@@ -18,6 +18,7 @@
 #include "catalogue/paths.h"
 #include "catalogue/text.h"
 #include "toolkit/application.h"
+#include "toolkit/error.h"
 #include "toolkit/headless/headless_backend.h"
 #include "tools/commands.h"
 #include "tools/replay_script.h"
@@ -193,7 +194,9 @@ int replay(int argc, char** argv) {
     if (!png.empty()) {
         try {
             Form1->paint_everything();
-            save_png(Form1->surface(), png);
+            const auto* window = backend.window(Form1->window());
+            if (!window) throw ToolkitError("the browser window is gone");
+            save_png(window->pixels, png);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "skarvel-tool replay: %s\n", error.what());
             return 1;

@@ -255,21 +255,33 @@ TEST_F(SdlWindows, ShowingAgainPutsTheWindowWhereItWas) {
     EXPECT_EQ(probe.origin(t), (Point{500, 320}));
 }
 
-TEST_F(SdlWindows, PresentCopiesTheChangedRectanglesToTheScreen) {
+TEST_F(SdlWindows, PaintedPixelsReachTheScreenOnlyWherePresented) {
     WindowId id = backend->create_window(settings("paint", {64, 48}, Point{50, 60}));
     Window w = xwindow(id);
     backend->set_visible(id, true);
 
-    Pixmap picture(64, 48, 0xff0000ffu);
-    backend->present(id, picture, {picture.bounds()});
+    auto fill = [](const Canvas& c, std::uint32_t colour) {
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) c.at(x, y) = colour;
+    };
+    WindowSurface first = backend->surface(id);
+    ASSERT_FALSE(first.canvas.empty());
+    EXPECT_TRUE(first.fresh);
+    EXPECT_EQ(first.canvas.bounds(), (Rect{0, 0, 64, 48}));
+    fill(first.canvas, 0xff0000ffu);
+    backend->present(id, {{0, 0, 64, 48}});
     sync(id);
     EXPECT_EQ(probe.pixel(w, 0, 0), 0x0000ffu);
     EXPECT_EQ(probe.pixel(w, 63, 47), 0x0000ffu);
 
-    // Only the named rectangle reaches the screen, at its own place.
-    std::fill(picture.pixels.begin(), picture.pixels.end(), 0xffff0000u);
-    picture.at(12, 6) = 0xff00ff00u;
-    backend->present(id, picture, {{10, 5, 20, 8}});
+    // The same surface again, keeping what was painted; only the named
+    // rectangle reaches the screen, at its own place.
+    WindowSurface again = backend->surface(id);
+    EXPECT_FALSE(again.fresh);
+    EXPECT_EQ(again.canvas.at(30, 30), 0xff0000ffu);
+    fill(again.canvas, 0xffff0000u);
+    again.canvas.at(12, 6) = 0xff00ff00u;
+    backend->present(id, {{10, 5, 20, 8}});
     sync(id);
     EXPECT_EQ(probe.pixel(w, 10, 5), 0xff0000u);
     EXPECT_EQ(probe.pixel(w, 29, 12), 0xff0000u);
@@ -279,26 +291,26 @@ TEST_F(SdlWindows, PresentCopiesTheChangedRectanglesToTheScreen) {
     EXPECT_EQ(probe.pixel(w, 10, 4), 0x0000ffu);
     EXPECT_EQ(probe.pixel(w, 10, 13), 0x0000ffu);
 
-    // Nothing named, nothing copied; rectangles reaching outside are clipped.
-    backend->present(id, picture, {});
+    // Nothing named, nothing shown; rectangles reaching outside are clipped.
+    backend->present(id, {});
     sync(id);
     EXPECT_EQ(probe.pixel(w, 0, 0), 0x0000ffu);
-    backend->present(id, picture, {{-10, -10, 15, 15}, {60, 40, 100, 100}});
+    backend->present(id, {{-10, -10, 15, 15}, {60, 40, 100, 100}});
     sync(id);
     EXPECT_EQ(probe.pixel(w, 0, 0), 0xff0000u);
     EXPECT_EQ(probe.pixel(w, 63, 47), 0xff0000u);
     EXPECT_EQ(probe.pixel(w, 6, 6), 0x0000ffu);
 
-    // A new size brings a new, blank window surface: it gets the whole picture
-    // even though only a corner changed.
+    // A new size brings a new surface of that size, marked fresh so that the
+    // painter fills all of it.
     backend->set_client_size(id, {80, 60});
     sync(id);
     EXPECT_EQ(probe.size(w), (Size{80, 60}));
-    int sw = 0, sh = 0;
-    SDL_GetWindowSize(SDL_GetWindowFromID(id), &sw, &sh);
-    EXPECT_EQ((Size{sw, sh}), (Size{80, 60}));
-    Pixmap bigger(80, 60, 0xff00ff00u);
-    backend->present(id, bigger, {{0, 0, 1, 1}});
+    WindowSurface bigger = backend->surface(id);
+    EXPECT_TRUE(bigger.fresh);
+    EXPECT_EQ(bigger.canvas.bounds(), (Rect{0, 0, 80, 60}));
+    fill(bigger.canvas, 0xff00ff00u);
+    backend->present(id, {{0, 0, 80, 60}});
     sync(id);
     EXPECT_EQ(probe.pixel(w, 79, 59), 0x00ff00u);
     EXPECT_EQ(probe.pixel(w, 40, 30), 0x00ff00u);

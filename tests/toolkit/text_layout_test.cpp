@@ -17,7 +17,7 @@ public:
     std::vector<Drawn> drawn;
     FontMetrics metrics(const FontSpec&) override { return {8, 2, 10}; }
     int text_width(const FontSpec&, std::string_view s) override { return int(s.size()) * 10; }
-    void draw_text(Pixmap&, const Rect& clip, int x, int y, const FontSpec&, std::string_view s) override {
+    void draw_text(const Canvas&, const Rect& clip, int x, int y, const FontSpec&, std::string_view s) override {
         drawn.push_back({x, y, clip, std::string(s)});
     }
 };

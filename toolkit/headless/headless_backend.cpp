@@ -52,7 +52,22 @@ void HeadlessBackend::raise(WindowId window) {
     if (auto it = windows_.find(window); it != windows_.end()) ++it->second.raised;
 }
 
-void HeadlessBackend::present(WindowId window, const Pixmap&, const std::vector<Rect>& dirty) {
+WindowSurface HeadlessBackend::surface(WindowId window) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return {};
+    WindowState& w = it->second;
+    const Size size = w.settings.client_size;
+    if (size.width <= 0 || size.height <= 0) return {};
+    // Made on first use and anew for a new size, black as a new window is.
+    bool fresh = false;
+    if (w.pixels.width != size.width || w.pixels.height != size.height) {
+        w.pixels = Pixmap(size.width, size.height);
+        fresh = true;
+    }
+    return {Canvas(w.pixels), fresh};
+}
+
+void HeadlessBackend::present(WindowId window, const std::vector<Rect>& dirty) {
     if (auto it = windows_.find(window); it != windows_.end())
         it->second.presented.insert(it->second.presented.end(), dirty.begin(), dirty.end());
 }

@@ -1,5 +1,5 @@
 // Windows kept in memory: no display, no events of its own. Tests and the
-// replay tool feed events to the application and read the forms' surfaces.
+// replay tool feed events to the application and read the windows' surfaces.
 #pragma once
 
 #include <functional>
@@ -28,7 +28,8 @@ public:
     void set_position(WindowId window, Point position) override;
     void raise(WindowId window) override;
     Size screen_size() override { return screen_; }
-    void present(WindowId window, const Pixmap& surface, const std::vector<Rect>& dirty) override;
+    WindowSurface surface(WindowId window) override;
+    void present(WindowId window, const std::vector<Rect>& dirty) override;
     void set_cursor(CursorShape shape) override { cursor_ = shape; }
     bool wait_event(Event& event, int timeout_ms) override;
     bool interactive() const override { return false; }
@@ -41,6 +42,7 @@ public:
         std::string title;
         int raised = 0;
         std::vector<Rect> presented;  // every rectangle presented, in order
+        Pixmap pixels;                // the window's surface, once painted
     };
     const WindowState* window(WindowId id) const;
     CursorShape cursor() const { return cursor_; }

@@ -3,7 +3,7 @@
 //   SdlBackend()       hints, SDL_Init, the window class (scoped environment)
 //   create_window      roles: main, utility (owned), dialog (modal, centred on owner)
 //   set_visible        hiding and showing keeps the place; the icon before the first map
-//   present            dirty rectangles into the window surface
+//   surface, present   painting in place into the window surface, then its dirty rectangles
 //   set_cursor         system cursors, created once
 //   wait_event         SDL events to ours
 
@@ -52,10 +52,13 @@ struct WindowState {
     bool visible = false;
     std::optional<Point> hidden_at;  // where it was when last hidden
     bool icon_set = false;
-    // The surface we last drew into; a new one (after a resize) starts blank,
-    // so it gets the whole picture, not just the changed rectangles.
+    // The surface last handed out for painting; a new one (after a resize)
+    // starts blank, so it gets the whole picture, not just the changed
+    // rectangles.
     SDL_Surface* surface = nullptr;
     Size surface_size;
+    // Only for a screen whose pixels are laid out otherwise than ours.
+    std::optional<Pixmap> shadow;
 };
 
 bool same_layout_as_pixmap(const SDL_Surface* s) {
@@ -215,27 +218,45 @@ public:
         return {r.w, r.h};
     }
 
-    void present(WindowId window, const Pixmap& surface, const std::vector<Rect>& dirty) override {
-        if (dirty.empty()) return;
+    WindowSurface surface(WindowId window) override {
         WindowState& w = state(window);
         SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
-        if (!target) return;  // nothing to draw on now; the next expose brings us back
-
-        Rect bounds = surface.bounds().intersect({0, 0, target->w, target->h});
-        std::vector<SDL_Rect> rects;
+        if (!target) return {};  // nothing to draw on now; the next expose brings us back
+        bool fresh = false;
         if (target != w.surface || Size{target->w, target->h} != w.surface_size) {
             w.surface = target;
             w.surface_size = {target->w, target->h};
-            if (!bounds.empty()) rects.push_back({bounds.x, bounds.y, bounds.width, bounds.height});
-        } else {
-            for (const Rect& d : dirty) {
-                Rect r = d.intersect(bounds);
-                if (!r.empty()) rects.push_back({r.x, r.y, r.width, r.height});
-            }
+            fresh = true;
+        }
+        if (same_layout_as_pixmap(target) && !SDL_MUSTLOCK(target) && target->pitch % 4 == 0) {
+            w.shadow.reset();
+            return {Canvas(static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch / 4),
+                    fresh};
+        }
+        // Any other screen format (16-bit, paletted): painted in our own
+        // layout and converted when presented.
+        if (!w.shadow || w.shadow->width != target->w || w.shadow->height != target->h) {
+            w.shadow = Pixmap(target->w, target->h);
+            fresh = true;
+        }
+        return {Canvas(*w.shadow), fresh};
+    }
+
+    void present(WindowId window, const std::vector<Rect>& dirty) override {
+        if (dirty.empty()) return;
+        WindowState& w = state(window);
+        SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
+        // Replaced since it was painted: the next paint starts afresh.
+        if (!target || target != w.surface) return;
+
+        const Rect bounds{0, 0, target->w, target->h};
+        std::vector<SDL_Rect> rects;
+        for (const Rect& d : dirty) {
+            Rect r = d.intersect(bounds);
+            if (!r.empty()) rects.push_back({r.x, r.y, r.width, r.height});
         }
         if (rects.empty()) return;
-
-        copy(surface, target, rects);
+        if (w.shadow) convert(*w.shadow, target, rects);
         SDL_UpdateWindowSurfaceRects(w.sdl, rects.data(), int(rects.size()));
     }
 
@@ -312,19 +333,7 @@ private:
         return p;
     }
 
-    static void copy(const Pixmap& from, SDL_Surface* to, const std::vector<SDL_Rect>& rects) {
-        if (same_layout_as_pixmap(to)) {
-            if (SDL_MUSTLOCK(to) && SDL_LockSurface(to) != 0) return;
-            for (const SDL_Rect& r : rects) {
-                for (int y = r.y; y < r.y + r.h; ++y) {
-                    auto* row = static_cast<Uint8*>(to->pixels) + std::size_t(y) * to->pitch + std::size_t(r.x) * 4;
-                    std::memcpy(row, &from.pixels[std::size_t(y) * from.width + r.x], std::size_t(r.w) * 4);
-                }
-            }
-            if (SDL_MUSTLOCK(to)) SDL_UnlockSurface(to);
-            return;
-        }
-        // Any other screen format (16-bit, paletted): let SDL convert.
+    static void convert(const Pixmap& from, SDL_Surface* to, const std::vector<SDL_Rect>& rects) {
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(from.pixels.data()),
                                                               from.width, from.height, 32, from.width * 4,
                                                               SDL_PIXELFORMAT_ARGB8888);

@@ -37,7 +37,7 @@ private:
     [[noreturn]] void fail(const std::string& why) const;
 
     const char* kind_;
-    const std::string& file_;
+    std::string file_;
     const char* soname_ = nullptr;
     void* library_ = nullptr;
 };

@@ -20,9 +20,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -257,6 +263,59 @@ struct LibraryCloser {
     void operator()(FT_Library l) const { FT_Done_FreeType(l); }
 };
 
+// A font file read piece by piece as FreeType asks for it. FreeType's own
+// opening maps the whole file, and every table it looks at then stays in the
+// program's memory, in 64 KB steps where the kernel maps ahead: a few hundred
+// KB per face for the few dozen glyphs a window shows. Read through here, it
+// keeps only the tables it needs and the glyphs it has drawn.
+struct FileStream {
+    FT_StreamRec stream{};
+    int fd = -1;
+
+    static unsigned long read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+        auto* self = static_cast<FileStream*>(stream->descriptor.pointer);
+        // A read of nothing is a seek: 0 says it is within the file.
+        if (count == 0) return offset <= stream->size ? 0 : 1;
+        unsigned long done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(self->fd, buffer + done, count - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<unsigned long>(n);
+        }
+        return done;
+    }
+    // FreeType closes the stream with its face, or when opening fails.
+    static void close(FT_Stream stream) {
+        auto* self = static_cast<FileStream*>(stream->descriptor.pointer);
+        ::close(self->fd);
+        delete self;
+    }
+};
+
+// Opens face `index` of a font file. Returns a FreeType error code.
+FT_Error open_face(FT_Library library, const std::string& file, int index, FT_Face* face) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FT_Err_Cannot_Open_Resource;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<unsigned long>::max()) {
+        ::close(fd);
+        return FT_Err_Cannot_Open_Resource;
+    }
+    auto* file_stream = new FileStream;
+    file_stream->fd = fd;
+    FT_Stream stream = &file_stream->stream;
+    stream->size = static_cast<unsigned long>(st.st_size);
+    stream->descriptor.pointer = file_stream;
+    stream->read = FileStream::read;
+    stream->close = FileStream::close;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    return FT_Open_Face(library, &args, index, face);
+}
+
 // Glyphs are placed one after another by their advances, without kerning or
 // ligatures, as the old system's text output did: a line is as wide as the
 // sum of its advances, and text_width and draw_text always agree.
@@ -285,7 +344,7 @@ public:
         return width;
     }
 
-    void draw_text(Pixmap& target, const Rect& clip, int x, int y, const FontSpec& settings,
+    void draw_text(const Canvas& target, const Rect& clip, int x, int y, const FontSpec& settings,
                    std::string_view utf8) override {
         const Rect area = clip.intersect(target.bounds());
         if (area.empty() || x >= area.right() || y >= area.bottom()) return;
@@ -354,7 +413,7 @@ private:
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         FT_Face face = nullptr;
-        if (const FT_Error error = FT_New_Face(library_.get(), key.file.c_str(), key.index, &face))
+        if (const FT_Error error = open_face(library_.get(), key.file, key.index, &face))
             throw ToolkitError("Cannot open the font " + key.file + " (FreeType error " + std::to_string(error) + ")");
         OpenFont opened;
         opened.face.reset(face);
