@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "app/startup.h"
-#include "assets/assets.h"
 #include "toolkit/application.h"
 #include "toolkit/error.h"
 #include "toolkit/sdl/sdl_backend.h"
@@ -11,11 +10,8 @@
 int main() {
     std::unique_ptr<skarvel::Backend> backend;
     try {
-        skarvel::SdlBackendOptions options;
-        options.app_name = skarvel::application_title;
-        // Decoded by the backend's media, once, when the window is first shown.
-        options.icon_png = skarvel::stored_asset("icons/skarvel-64.png");
-        backend = skarvel::make_sdl_backend(options);
+        const skarvel::Pixmap icon = skarvel::window_icon();
+        backend = skarvel::make_sdl_backend({.app_name = skarvel::application_title, .icon = &icon});
     } catch (const std::exception& error) {
         // Without a display there is no window to show the error in.
         std::fprintf(stderr, "skarvel: %s\n", error.what());

@@ -217,6 +217,9 @@ for size in 16 32 48 64 128 256; do
     "$im" "$tmp/icon.png" -filter Lanczos -resize "${size}x${size}" "$tmp/icon-$size.png"
     save_png "$tmp/icon-$size.png" "$out/icons/skarvel-$size.png"
 done
+# The window's icon as plain pixels (R, G, B, A bytes, row by row): the
+# program sets it before its window first appears, without decoding a PNG.
+"$im" "$out/icons/skarvel-64.png" -depth 8 "rgba:$out/icons/skarvel-64.rgba"
 
 # Every picture must be exactly its control's size.
 check_size() { # file WxH

@@ -81,7 +81,7 @@ bool alive = false;
 
 class SdlBackend final : public Backend {
 public:
-    explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name), icon_png_(options.icon_png) {
+    explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name) {
         if (alive) throw ToolkitError("an SDL backend is already running");
         if (options.icon && options.icon->width > 0 && options.icon->height > 0) icon_ = *options.icon;
 
@@ -301,14 +301,6 @@ private:
     }
 
     void set_icon(SDL_Window* window) {
-        if (!icon_png_.empty()) {
-            try {
-                icon_ = media().decode_picture(PictureFormat::png, icon_png_, "icon.png");
-            } catch (const std::exception&) {
-                // A damaged icon is no reason not to show the window.
-            }
-            icon_png_.clear();
-        }
         if (!icon_ || icon_->width <= 0 || icon_->height <= 0) return;
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_->pixels.data(), icon_->width, icon_->height, 32,
                                                                icon_->width * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -391,7 +383,6 @@ private:
     }
 
     std::string app_name_;
-    std::string icon_png_;  // still to be decoded into icon_
     std::optional<Pixmap> icon_;
     std::map<WindowId, WindowState> windows_;
     std::unique_ptr<Media> media_;

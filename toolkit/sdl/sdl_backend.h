@@ -13,12 +13,8 @@ namespace skarvel {
 struct SdlBackendOptions {
     // The window class and icon name the desktop groups and labels our windows by.
     std::string app_name = "SKARVEL";
-    // 0xAARRGGBB; copied, so it need not outlive the call.
+    // 0xAARRGGBB; copied, so it need not outlive the call. None: no icon.
     const Pixmap* icon = nullptr;
-    // Or the icon as a PNG file's bytes (copied), decoded by the backend's own
-    // media when the first window is shown. A picture that cannot be decoded
-    // leaves the windows without an icon.
-    std::string icon_png;
 };
 
 // Opens the display. Throws ToolkitError when there is none, or when another
