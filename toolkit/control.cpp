@@ -1,5 +1,7 @@
 #include "toolkit/control.h"
 
+#include <algorithm>
+
 #include "catalogue/text.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
@@ -53,6 +55,8 @@ void Image::set_stored_picture(std::shared_ptr<const Pixmap> picture) {
 
 void Image::replace_picture(std::shared_ptr<const Pixmap> picture) {
     picture_ = std::move(picture);
+    picture_opaque_ = picture_ && std::all_of(picture_->pixels.begin(), picture_->pixels.end(),
+                                              [](std::uint32_t p) { return p >> 24 == 0xff; });
     if (auto_size_ && picture_) {
         Rect b = bounds();
         set_bounds({b.x, b.y, picture_->width, picture_->height});
@@ -64,7 +68,15 @@ void Image::replace_picture(std::shared_ptr<const Pixmap> picture) {
 void Image::paint(const Canvas& surface, const Rect& clip) {
     if (!picture_) return;
     Rect area = clip.intersect(bounds());
-    draw_picture(surface, area, {bounds().x, bounds().y}, *picture_);
+    if (picture_opaque_)
+        copy_picture(surface, area, {bounds().x, bounds().y}, *picture_);
+    else
+        draw_picture(surface, area, {bounds().x, bounds().y}, *picture_);
+}
+
+Rect Image::opaque_area() const {
+    if (!picture_ || !picture_opaque_) return {};
+    return Rect{bounds().x, bounds().y, picture_->width, picture_->height}.intersect(bounds());
 }
 
 // Label

@@ -47,6 +47,9 @@ public:
 
     // Draws the control into the form's surface; nothing outside `clip`.
     virtual void paint(const Canvas& surface, const Rect& clip) = 0;
+    // Where painting the control hides whatever lies below it (form
+    // coordinates); what is below such an area is not painted at all.
+    virtual Rect opaque_area() const { return {}; }
 
 protected:
     void invalidate();
@@ -81,12 +84,14 @@ public:
     const std::string& file_name() const { return file_name_; }
 
     void paint(const Canvas& surface, const Rect& clip) override;
+    Rect opaque_area() const override;
 
 private:
     void replace_picture(std::shared_ptr<const Pixmap> picture);
 
     bool auto_size_ = false;
     std::shared_ptr<const Pixmap> picture_;
+    bool picture_opaque_ = false;  // no pixel of it lets anything through
     Source source_ = Source::none;
     std::string file_name_;
 };
@@ -110,6 +115,7 @@ public:
     Color background = colors::button_face;
 
     void paint(const Canvas& surface, const Rect& clip) override;
+    Rect opaque_area() const override { return transparent ? Rect{} : bounds(); }
 
 private:
     std::string caption_;
@@ -130,6 +136,7 @@ public:
     bool pressed() const { return pressed_; }
 
     void paint(const Canvas& surface, const Rect& clip) override;
+    Rect opaque_area() const override { return bounds(); }
 
 private:
     std::string caption_;

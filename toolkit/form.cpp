@@ -191,11 +191,24 @@ void Form::invalidate(const Rect& area) {
 }
 
 void Form::paint_area(const Canvas& canvas, const Rect& area) {
-    fill_rect(canvas, area, area, spec_.color);
-    for (auto& c : controls_) {
-        if (!c->visible()) continue;
-        Rect r = c->bounds().intersect(area);
-        if (!r.empty()) c->paint(canvas, r);
+    // Painting starts at the topmost control that hides all of the area:
+    // nothing below it would show (the background picture covers the whole
+    // browser window, so its colour is never filled in first).
+    std::size_t first = controls_.size();
+    while (first > 0) {
+        const Control& c = *controls_[first - 1];
+        if (c.visible() && c.opaque_area().covers(area)) break;
+        --first;
+    }
+    if (first == 0) {
+        fill_rect(canvas, area, area, spec_.color);
+        first = 1;
+    }
+    for (std::size_t i = first - 1; i < controls_.size(); ++i) {
+        Control& c = *controls_[i];
+        if (!c.visible()) continue;
+        Rect r = c.bounds().intersect(area);
+        if (!r.empty()) c.paint(canvas, r);
     }
 }
 

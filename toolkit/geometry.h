@@ -23,6 +23,9 @@ struct Rect {
     int bottom() const { return y + height; }
     bool empty() const { return width <= 0 || height <= 0; }
     bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < right() && p.y < bottom(); }
+    bool covers(const Rect& r) const {
+        return r.empty() || (r.x >= x && r.y >= y && r.right() <= right() && r.bottom() <= bottom());
+    }
     Rect intersect(const Rect& o) const {
         int l = std::max(x, o.x), t = std::max(y, o.y);
         int r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());

@@ -40,6 +40,12 @@ void draw_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap
     }
 }
 
+void copy_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap& picture) {
+    Rect r = Rect{at.x, at.y, picture.width, picture.height}.intersect(clip).intersect(target.bounds());
+    for (int y = r.y; y < r.bottom(); ++y)
+        std::copy_n(&picture.at(r.x - at.x, y - at.y), r.width, &target.at(r.x, y));
+}
+
 void draw_bevel(const Canvas& target, const Rect& clip, const Rect& a, bool sunken) {
     Color light = colors::white, dark = shade(0x80), darkest = shade(0x40), face_light = shade(0xe4);
     if (sunken) {

@@ -16,6 +16,8 @@ namespace skarvel {
 void fill_rect(const Canvas& target, const Rect& clip, const Rect& area, Color color);
 // Copies `picture` with its top-left at `at`, blending pixels that are not opaque.
 void draw_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap& picture);
+// The same for a picture without see-through pixels: copied row by row.
+void copy_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap& picture);
 // A raised (or sunken) 3D frame one or two pixels wide, as push buttons have.
 void draw_bevel(const Canvas& target, const Rect& clip, const Rect& area, bool sunken);
 void draw_dotted_rect(const Canvas& target, const Rect& clip, const Rect& area, Color color);

@@ -206,5 +206,63 @@ TEST(ApplicationTest, CreationHandlerErrorIsReportedAndTheWindowStillShows) {
     EXPECT_TRUE(app.quitting());
 }
 
+
+// Layers: a label with its own background under everything; over it, on the
+// left, a picture that hides it (its last column is see-through, so the label
+// shows there) and, on the right, a half see-through white picture and a
+// picture smaller than its control.
+class LayeredForm : public Form {
+public:
+    explicit LayeredForm(Application& app) : Form(app, {"layers", "", {40, 20}, std::nullopt, WindowRole::main, colors::white}) {}
+    Label* label = nullptr;
+    Image* cover = nullptr;
+
+protected:
+    void build() override {
+        label = &add_label("label", {0, 0, 40, 20});
+        label->transparent = false;
+        label->background = Color::from_rgb(0, 0x80, 0);
+        Pixmap cover_pixels(20, 20, 0xff0000ffu);
+        for (int y = 0; y < 20; ++y) cover_pixels.at(19, y) = 0x00000000u;
+        cover = &add_image("cover", {0, 0, 20, 20});
+        cover->set_stored_picture(std::make_shared<const Pixmap>(cover_pixels));
+        add_image("glass", {20, 0, 10, 20}).set_stored_picture(std::make_shared<const Pixmap>(10, 20, 0x80ffffffu));
+        add_image("small", {30, 0, 10, 20}).set_stored_picture(std::make_shared<const Pixmap>(10, 10, 0xffff0000u));
+    }
+};
+LayeredForm* layered = nullptr;
+
+TEST(FormPainting, WhatLiesUnderOpaquePixelsIsHiddenAndTheRestShows) {
+    HeadlessBackend backend;
+    Application app(backend);
+    LayeredForm& form = app.create_form(layered);
+    form.show();
+    app.paint_pending();
+    const Pixmap& screen = backend.window(form.window())->pixels;
+    const std::uint32_t green = 0xff008000u;
+    const std::uint32_t half_white_over_green = 0xff80c080u;
+    struct Case {
+        int x, y;
+        std::uint32_t expected;
+    } cases[] = {{0, 0, 0xff0000ffu},  {18, 19, 0xff0000ffu}, {19, 5, green},        {25, 5, half_white_over_green},
+                 {35, 5, 0xffff0000u}, {35, 15, green},       {39, 19, green}};
+    for (const Case& c : cases) EXPECT_EQ(screen.at(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+    // Each point repainted alone, over a scribbled surface, comes out the
+    // same: whatever shows there is painted, however little is asked for.
+    const Canvas canvas = backend.surface(form.window()).canvas;
+    for (const Case& c : cases) {
+        canvas.at(c.x, c.y) = 0xffff00ffu;
+        form.invalidate({c.x, c.y, 1, 1});
+        app.paint_pending();
+        EXPECT_EQ(screen.at(c.x, c.y), c.expected) << c.x << "," << c.y << " alone";
+    }
+
+    // A fully opaque picture makes the label below it disappear there too.
+    form.cover->set_stored_picture(std::make_shared<const Pixmap>(20, 20, 0xff0000ffu));
+    app.paint_pending();
+    EXPECT_EQ(screen.at(19, 5), 0xff0000ffu);
+}
+
 }  // namespace
 }  // namespace skarvel
