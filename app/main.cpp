@@ -1,6 +1,9 @@
 // Skarvel: browse a software collection from the disc it came on.
 #include <cstdio>
 #include <exception>
+#include <future>
+#include <memory>
+#include <optional>
 
 #include "app/startup.h"
 #include "toolkit/application.h"
@@ -8,15 +11,29 @@
 #include "toolkit/sdl/sdl_backend.h"
 
 int main() {
+    // Before any other thread: the environment is set, and unset, only here.
+    std::optional<skarvel::SdlStartEnvironment> environment(std::in_place, skarvel::application_title);
+    std::shared_ptr<skarvel::Media> media;
+    std::future<void> prepared;
+    try {
+        media = skarvel::make_media();
+        prepared = skarvel::prepare_in_background(media);
+    } catch (const std::exception&) {
+        // Then all of it is done later, on this thread, where a failure is
+        // shown in the error box.
+        media.reset();
+    }
     std::unique_ptr<skarvel::Backend> backend;
     try {
         const skarvel::Pixmap icon = skarvel::window_icon();
-        backend = skarvel::make_sdl_backend({.app_name = skarvel::application_title, .icon = &icon});
+        backend = skarvel::make_sdl_backend({.app_name = skarvel::application_title, .icon = &icon, .media = media});
     } catch (const std::exception& error) {
         // Without a display there is no window to show the error in.
         std::fprintf(stderr, "skarvel: %s\n", error.what());
         return 1;
     }
+    if (prepared.valid()) prepared.wait();
+    environment.reset();
     skarvel::Application app(*backend);
     try {
         skarvel::create_program_windows(app);

@@ -1,10 +1,29 @@
 #include "app/startup.h"
 
+#include <clocale>
+#include <locale.h>
+
 #include "app/picture_window.h"
 #include "assets/assets.h"
 #include "browser/form1.h"
 
 namespace skarvel {
+
+std::future<void> prepare_in_background(std::shared_ptr<Media> media) {
+    return std::async(std::launch::async, [media = std::move(media)] {
+        // Opening the display switches the process's locale for a moment
+        // (the X input method is opened in the user's locale). This thread
+        // keeps the "C" locale of its own, so the font configuration's
+        // numbers are read the same whatever the other thread does.
+        const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const locale_t before = c_locale ? uselocale(c_locale) : locale_t(0);
+        prepare_browser_window(*media);
+        if (c_locale) {
+            uselocale(before);
+            freelocale(c_locale);
+        }
+    });
+}
 
 void create_program_windows(Application& app) {
     app.initialize();

@@ -2,7 +2,11 @@
 // main window) and the hidden picture window, in that order.
 #pragma once
 
+#include <future>
+#include <memory>
+
 #include "toolkit/application.h"
+#include "toolkit/media.h"
 #include "toolkit/pixmap.h"
 
 namespace skarvel {
@@ -10,6 +14,12 @@ namespace skarvel {
 inline constexpr const char* application_title = "SKARVEL";
 
 void create_program_windows(Application& app);
+
+// Opening the display is mostly waiting for the X server. Meanwhile another
+// thread decodes the browser window's pictures and looks up and opens its
+// fonts. `media` must not be used until the future is ready; the future's
+// destructor waits for the thread.
+std::future<void> prepare_in_background(std::shared_ptr<Media> media);
 
 // The windows' 64-pixel icon, stored as plain pixels so that nothing is
 // decoded for it at start-up; empty if the stored pixels are missing.

@@ -7,6 +7,7 @@
 #include "assets/assets.h"
 #include "browser/definition.h"
 #include "catalogue/lookup.h"
+#include "catalogue/text.h"
 #include "toolkit/error.h"
 
 namespace skarvel {
@@ -23,7 +24,9 @@ FormSpec browser_spec() {
     return settings;
 }
 
-// Each stored picture is decoded once, however many controls show it.
+// Each stored picture is decoded once, however many controls show it. The
+// start-up's preparation may fill this on its own thread before the window is
+// built on the main thread; never both at once.
 std::shared_ptr<const Pixmap> stored_picture(Media& media, const char* name) {
     static std::map<std::string, std::shared_ptr<const Pixmap>> decoded;
     auto it = decoded.find(name);
@@ -43,6 +46,23 @@ T* bound(Form& form, const char* name) {
 }
 
 }  // namespace
+
+void prepare_browser_window(Media& media) {
+    const auto attempt = [](auto&& step) {
+        try {
+            step();
+        } catch (const std::exception&) {
+            // Met again, and reported, when the window is built and painted.
+        }
+    };
+    TextRenderer& text = media.text();
+    attempt([&] { text.metrics(browser_spec().font); });
+    for (const ControlRow& row : browser_definition()) {
+        if (row.stored_picture) attempt([&] { stored_picture(media, row.stored_picture); });
+        if (row.kind != ControlKind::image)
+            attempt([&] { text.text_width(row.font, decode_for_display(row.text)); });
+    }
+}
 
 TForm1::TForm1(Application& app) : Form(app, browser_spec()) {}
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -168,6 +170,7 @@ TEST_F(SdlWindows, MainWindowIsACentredTopLevelWithTheApplicationsNameAndIcon) {
 
     EXPECT_EQ(probe.wm_class(w), (std::pair<std::string, std::string>{"SKARVEL", "SKARVEL"}));
     EXPECT_EQ(getenv("SDL_VIDEO_X11_WMCLASS"), nullptr) << "programs we open must not take our class";
+    EXPECT_EQ(getenv("XCOMPOSEFILE"), nullptr) << "nor lose their compose table";
     EXPECT_EQ(probe.text(w, "_NET_WM_ICON_NAME"), "SKARVEL");
     EXPECT_EQ(probe.text(w, "WM_ICON_NAME"), "SKARVEL");
     EXPECT_EQ(probe.text(w, "_NET_WM_NAME"), title);
@@ -314,6 +317,48 @@ TEST_F(SdlWindows, PaintedPixelsReachTheScreenOnlyWherePresented) {
     sync(id);
     EXPECT_EQ(probe.pixel(w, 79, 59), 0x00ff00u);
     EXPECT_EQ(probe.pixel(w, 40, 30), 0x00ff00u);
+}
+
+TEST(SdlStartEnvironment, SetsWhatTheUserLeftUnsetAndTakesBackOnlyThat) {
+    setenv("SDL_VIDEO_X11_WMCLASS", "mine", 1);
+    unsetenv("SDL_VIDEO_WAYLAND_WMCLASS");
+    unsetenv("XCOMPOSEFILE");
+    {
+        SdlStartEnvironment outer("SKARVEL");
+        EXPECT_STREQ(getenv("SDL_VIDEO_X11_WMCLASS"), "mine");
+        EXPECT_STREQ(getenv("SDL_VIDEO_WAYLAND_WMCLASS"), "SKARVEL");
+        EXPECT_STREQ(getenv("XCOMPOSEFILE"), "/dev/null");
+        {
+            // As the backend's own, inside the program's: it changes nothing.
+            SdlStartEnvironment inner("OTHER");
+            EXPECT_STREQ(getenv("SDL_VIDEO_WAYLAND_WMCLASS"), "SKARVEL");
+        }
+        EXPECT_STREQ(getenv("SDL_VIDEO_WAYLAND_WMCLASS"), "SKARVEL");
+        EXPECT_STREQ(getenv("XCOMPOSEFILE"), "/dev/null");
+    }
+    EXPECT_STREQ(getenv("SDL_VIDEO_X11_WMCLASS"), "mine");
+    EXPECT_EQ(getenv("SDL_VIDEO_WAYLAND_WMCLASS"), nullptr);
+    EXPECT_EQ(getenv("XCOMPOSEFILE"), nullptr);
+    unsetenv("SDL_VIDEO_X11_WMCLASS");
+}
+
+// The keys the window layer acts on, typed on the keyboard (xdotool's fake
+// key presses): they arrive by name, with the compose table left unread.
+TEST_F(SdlWindows, TypedKeysArriveByName) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    WindowId id = backend->create_window(settings("keys", {100, 100}, Point{10, 10}));
+    backend->set_visible(id, true);
+    sync(id);
+    XSetInputFocus(probe.display(), xwindow(id), RevertToParent, CurrentTime);
+    XSync(probe.display(), False);
+    Event e;
+    while (backend->wait_event(e, 50)) {
+    }
+    ASSERT_EQ(std::system("xdotool key Return space Tab Escape"), 0);
+    std::vector<std::string> keys;
+    while (backend->wait_event(e, 300))
+        if (e.type == EventType::key_down && e.window == id) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Return", "space", "Tab", "Escape"}));
 }
 
 TEST_F(SdlWindows, ClosingTheLastWindowIsOnlyARequest) {

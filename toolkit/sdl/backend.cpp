@@ -25,27 +25,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw ToolkitError(what + ": " + SDL_GetError()); }
 
-// The window class is read from the environment once, when SDL's video starts.
-// Set it only around SDL_Init so that programs we open later do not inherit it
-// (an SDL game would otherwise group with us on the taskbar).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (std::getenv(name)) return;  // the user's choice wins
-        setenv(name, value.c_str(), 1);
-        set_ = true;
-    }
-    ~ScopedEnv() {
-        if (set_) unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    bool set_ = false;
-};
-
 struct WindowState {
     SDL_Window* sdl = nullptr;
     WindowRole role = WindowRole::main;
@@ -81,7 +60,7 @@ bool alive = false;
 
 class SdlBackend final : public Backend {
 public:
-    explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name) {
+    explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name), media_(options.media) {
         if (alive) throw ToolkitError("an SDL backend is already running");
         if (options.icon && options.icon->width > 0 && options.icon->height > 0) icon_ = *options.icon;
 
@@ -95,8 +74,8 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_APP_NAME, app_name_.c_str());
         {
-            ScopedEnv x11_class("SDL_VIDEO_X11_WMCLASS", app_name_);
-            ScopedEnv wayland_class("SDL_VIDEO_WAYLAND_WMCLASS", app_name_);
+            // Sets nothing that the program's start set already.
+            SdlStartEnvironment environment(app_name_);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot open the display");
         }
         alive = true;
@@ -385,13 +364,33 @@ private:
     std::string app_name_;
     std::optional<Pixmap> icon_;
     std::map<WindowId, WindowState> windows_;
-    std::unique_ptr<Media> media_;
+    std::shared_ptr<Media> media_;
     SDL_Cursor* cursors_[2] = {};
     bool cursor_tried_[2] = {};
     CursorShape cursor_ = CursorShape::arrow;  // SDL starts with the arrow
 };
 
 }  // namespace
+
+SdlStartEnvironment::SdlStartEnvironment(const std::string& app_name) {
+    const auto set = [this](const char* name, const std::string& value) {
+        if (std::getenv(name)) return;  // the user's choice wins
+        setenv(name, value.c_str(), 1);
+        set_.push_back(name);
+    };
+    // Read once, when SDL's video starts: the class our windows group by.
+    set("SDL_VIDEO_X11_WMCLASS", app_name);
+    set("SDL_VIDEO_WAYLAND_WMCLASS", app_name);
+    // Xlib's own input method reads the compose table (a file of some
+    // thousand lines, read character by character: several milliseconds of
+    // every start) when the display opens. The program takes no text input,
+    // so it has no use for compose sequences.
+    set("XCOMPOSEFILE", "/dev/null");
+}
+
+SdlStartEnvironment::~SdlStartEnvironment() {
+    for (const char* name : set_) unsetenv(name);
+}
 
 std::unique_ptr<Backend> make_sdl_backend(const SdlBackendOptions& options) {
     return std::make_unique<SdlBackend>(options);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/backend.h"
 #include "toolkit/pixmap.h"
@@ -15,6 +16,27 @@ struct SdlBackendOptions {
     std::string app_name = "SKARVEL";
     // 0xAARRGGBB; copied, so it need not outlive the call. None: no icon.
     const Pixmap* icon = nullptr;
+    // The text and picture decoders, made beforehand so that they can be put
+    // to work while the display opens; made when first needed if none.
+    std::shared_ptr<Media> media;
+};
+
+// The environment SDL and Xlib read while the display opens: the class the
+// desktop groups our windows by, and no compose table. Set for the life of
+// this object (what the user has set stays as it is) and unset after, so
+// that programs started from the browser do not inherit any of it; the
+// backend makes one around opening the display when the program has not.
+// setenv is not safe while another thread reads the environment: make it
+// before starting any thread and end it when only one is left.
+class SdlStartEnvironment {
+public:
+    explicit SdlStartEnvironment(const std::string& app_name);
+    ~SdlStartEnvironment();
+    SdlStartEnvironment(const SdlStartEnvironment&) = delete;
+    SdlStartEnvironment& operator=(const SdlStartEnvironment&) = delete;
+
+private:
+    std::vector<const char*> set_;
 };
 
 // Opens the display. Throws ToolkitError when there is none, or when another
