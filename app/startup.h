@@ -15,9 +15,9 @@ inline constexpr const char* application_title = "SKARVEL";
 
 void create_program_windows(Application& app);
 
-// Opening the display is mostly waiting for the X server. Meanwhile another
-// thread decodes the browser window's pictures and looks up and opens its
-// fonts. `media` must not be used until the future is ready; the future's
+// Opening the display is mostly waiting for the X server. Meanwhile other
+// threads decode the browser window's pictures and look up and open its
+// fonts, then let go of the system's font list. `media` must not be used until the future is ready; the future's
 // destructor waits for the thread.
 std::future<void> prepare_in_background(std::shared_ptr<Media> media);
 

@@ -47,20 +47,32 @@ T* bound(Form& form, const char* name) {
 
 }  // namespace
 
-void prepare_browser_window(Media& media) {
-    const auto attempt = [](auto&& step) {
-        try {
-            step();
-        } catch (const std::exception&) {
-            // Met again, and reported, when the window is built and painted.
-        }
-    };
+namespace {
+
+template <class Step>
+void attempt(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+        // Met again, and reported, when the window is built and painted.
+    }
+}
+
+}  // namespace
+
+void prepare_browser_pictures(Media& media) {
+    for (const ControlRow& row : browser_definition())
+        if (row.stored_picture) attempt([&] { stored_picture(media, row.stored_picture); });
+}
+
+void prepare_browser_fonts(Media& media) {
     TextRenderer& text = media.text();
     attempt([&] { text.metrics(browser_spec().font); });
     for (const ControlRow& row : browser_definition()) {
-        if (row.stored_picture) attempt([&] { stored_picture(media, row.stored_picture); });
-        if (row.kind != ControlKind::image)
-            attempt([&] { text.text_width(row.font, decode_for_display(row.text)); });
+        if (row.kind == ControlKind::image) continue;
+        // The font itself also where the caption comes later, from the catalogue.
+        attempt([&] { text.metrics(row.font); });
+        attempt([&] { text.text_width(row.font, decode_for_display(row.text)); });
     }
 }
 

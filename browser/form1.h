@@ -17,12 +17,14 @@ namespace skarvel {
     X(zanras1) X(kurejas1) X(leidejas1) X(dydis1) X(pavadinimas) X(tipas1) X(tipas) X(dydis) X(leidejas) \
     X(kurejas) X(zanras) X(reikalavimai1) X(reikalavimai) X(aprasymas)
 
-// Decodes the browser window's stored pictures and opens the fonts of its
-// definition (with the glyphs of its fixed captions), ahead of building the
-// window: start-up runs it on another thread while the display opens. Nothing
-// else may use `media` meanwhile. Failures are left for the building to meet
-// and report.
-void prepare_browser_window(Media& media);
+// The browser window made ready ahead of building it: start-up runs these on
+// other threads while the display opens. One decodes the stored pictures,
+// the other opens the fonts of the definition (with the glyphs of its fixed
+// captions); they share nothing and may run at the same time, but nothing
+// else may use `media` meanwhile. Failures are left for the building and
+// painting to meet and report.
+void prepare_browser_pictures(Media& media);
+void prepare_browser_fonts(Media& media);
 
 class TForm1 : public Form {
 public:

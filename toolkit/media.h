@@ -39,6 +39,9 @@ public:
     // font.color (and underlined when font.underline), nothing outside `clip`.
     virtual void draw_text(const Canvas& target, const Rect& clip, int x, int y, const FontSpec& font,
                            std::string_view utf8) = 0;
+    // Lets go of the system's list of fonts, which only finding a font not
+    // yet open needs (it is read again then). Fonts already open stay.
+    virtual void release_font_list() {}
 };
 
 enum class PictureFormat { jpeg, bmp, ico, png, gif, wmf, emf };

@@ -63,6 +63,21 @@ TEST_F(Text, HeightsFollowTheWindowsConvention) {
     EXPECT_NEAR(text.text_width(arial(-26), "Skarvel"), 2 * text.text_width(arial(-13), "Skarvel"), 2);
 }
 
+// The font list is let go of once the start-up's faces are open: those keep
+// drawing as before, and a face asked for later is still found.
+TEST_F(Text, FacesOpenBeforeTheFontListIsReleasedAndAfter) {
+    const FontSpec title = arial(-27, true);
+    const int before = text.text_width(title, "Skarvel");
+    text.release_font_list();
+    EXPECT_EQ(text.text_width(title, "Skarvel"), before);
+    FontSpec fixed = arial(-13);
+    fixed.fixed_pitch = true;
+    EXPECT_EQ(text.text_width(fixed, "iii"), text.text_width(fixed, "WWW"));
+    text.release_font_list();
+    text.release_font_list();
+    EXPECT_EQ(text.metrics(arial(-11)).line_height, 13);
+}
+
 TEST_F(Text, FixedPitchGivesEqualWidths) {
     FontSpec fixed = arial(-27, true);
     fixed.fixed_pitch = true;

@@ -328,6 +328,12 @@ public:
         library_.reset(library);
     }
 
+    // Fontconfig's configuration and its caches of every font on the
+    // system: about half a megabyte, once the faces the windows use are
+    // chosen. FcInit in choose_face reads them again when a new face is asked
+    // for. Nothing of fontconfig's is held here: the choices are copies.
+    void release_font_list() override { FcFini(); }
+
     FontMetrics metrics(const FontSpec& settings) override {
         const OpenFont& f = font(settings);
         // The descent is what the cell leaves below the ascent: Windows rounds
