@@ -6,16 +6,51 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "toolkit/geometry.h"
 
 namespace skarvel {
 
+// Very large pictures' pixels come straight from the kernel, in whole 2 MB
+// pages where it has them: a fresh 4000 x 3000 picture is then some twenty
+// page faults instead of twelve thousand (on a virtual machine each costs
+// several microseconds, more than decoding the page's pixels). The heap
+// hands out fresh pages for such sizes anyway (32 MB and more are never
+// reused); smaller pictures come from it and reuse its memory.
+namespace pixel_memory {
+inline constexpr std::size_t large = std::size_t(32) << 20;
+void* allocate_large(std::size_t bytes);
+void release_large(void* p, std::size_t bytes);
+}  // namespace pixel_memory
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}  // NOLINT
+    T* allocate(std::size_t n) {
+        if (n * sizeof(T) >= pixel_memory::large) return static_cast<T*>(pixel_memory::allocate_large(n * sizeof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n * sizeof(T) >= pixel_memory::large) return pixel_memory::release_large(p, n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+using PixelVector = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
+
 struct Pixmap {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // width * height, opaque pixels have alpha 0xff
+    PixelVector pixels;  // width * height, opaque pixels have alpha 0xff
 
     Pixmap() = default;
     Pixmap(int w, int h, std::uint32_t fill = 0xff000000u)
