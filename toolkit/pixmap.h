@@ -21,6 +21,20 @@ namespace skarvel {
 // reused); smaller pictures come from it and reuse its memory.
 namespace pixel_memory {
 inline constexpr std::size_t large = std::size_t(32) << 20;
+// Under the address sanitizer every picture comes from the heap, where the
+// sanitizer guards both ends of each buffer (and counts its memory as the
+// rest of the program's).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool maps_large = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool maps_large = false;
+#else
+inline constexpr bool maps_large = true;
+#endif
+#else
+inline constexpr bool maps_large = true;
+#endif
 void* allocate_large(std::size_t bytes);
 void release_large(void* p, std::size_t bytes);
 }  // namespace pixel_memory
@@ -32,11 +46,13 @@ struct PixelAllocator {
     template <class U>
     PixelAllocator(const PixelAllocator<U>&) noexcept {}  // NOLINT
     T* allocate(std::size_t n) {
-        if (n * sizeof(T) >= pixel_memory::large) return static_cast<T*>(pixel_memory::allocate_large(n * sizeof(T)));
+        if (pixel_memory::maps_large && n * sizeof(T) >= pixel_memory::large)
+            return static_cast<T*>(pixel_memory::allocate_large(n * sizeof(T)));
         return std::allocator<T>().allocate(n);
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) >= pixel_memory::large) return pixel_memory::release_large(p, n * sizeof(T));
+        if (pixel_memory::maps_large && n * sizeof(T) >= pixel_memory::large)
+            return pixel_memory::release_large(p, n * sizeof(T));
         std::allocator<T>().deallocate(p, n);
     }
     template <class U>

@@ -24,7 +24,7 @@ TEST(PixelMemory, LargePicturesKeepTheirPixelsApartAndSmallOnesComeFromTheHeap) 
         const Pixmap& p = kept[i];
         const bool large = p.pixels.size() * 4 >= pixel_memory::large;
         EXPECT_EQ(large, i >= 1 && i <= 4) << i;
-        if (large) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p.pixels.data()) % (2u << 20), 0u) << i;
+        if (large && pixel_memory::maps_large) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p.pixels.data()) % (2u << 20), 0u) << i;
         std::size_t wrong = 0;
         for (std::uint32_t px : p.pixels) wrong += px != (0xff000000u | std::uint32_t(i));
         EXPECT_EQ(wrong, 0u) << i;
