@@ -4,24 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "tests/media/fixture.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 
 namespace skarvel {
 namespace {
 
-std::string fixture(const std::string& file) {
-    std::ifstream in(std::string(SKARVEL_TEST_DATA) + "/media/" + file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    if (s.str().empty()) ADD_FAILURE() << "missing fixture " << file;
-    return s.str();
-}
+std::string fixture(const std::string& file) { return testing_fixture::media_fixture(file); }
 
 std::string refusal(Media& media, const std::string& bytes, const std::string& name) {
     try {

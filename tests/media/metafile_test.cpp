@@ -7,14 +7,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/media/fixture.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/sdl/media_internal.h"
@@ -23,13 +22,7 @@
 namespace skarvel {
 namespace {
 
-std::string fixture(const std::string& file) {
-    std::ifstream in(std::string(SKARVEL_TEST_DATA) + "/media/metafile/" + file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    if (s.str().empty()) ADD_FAILURE() << "missing fixture " << file;
-    return s.str();
-}
+std::string fixture(const std::string& file) { return testing_fixture::media_fixture("metafile/" + file); }
 
 std::uint32_t get_le32(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;

@@ -5,26 +5,19 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/media/fixture.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 
 namespace skarvel {
 namespace {
 
-std::string fixture(const std::string& file) {
-    std::ifstream in(std::string(SKARVEL_TEST_DATA) + "/media/" + file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    if (s.str().empty()) ADD_FAILURE() << "missing fixture " << file;
-    return s.str();
-}
+std::string fixture(const std::string& file) { return testing_fixture::media_fixture(file); }
 
 void put_be16(std::string& b, std::size_t at, unsigned v) {
     b[at] = char(v >> 8);
