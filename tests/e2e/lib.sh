@@ -16,6 +16,17 @@ pixel() {  # client x, y: prints r,g,b of the screen there
 
 is_reddish() { r=${1%%,*}; rest=${1#*,}; g=${rest%%,*}; [ "$r" -gt 150 ] && [ "$g" -lt 90 ]; }
 
+# A category button lights up (its lit picture is red) under the pointer and
+# goes back when the pointer moves on to the background.
+lit_at() { is_reddish "$(pixel "$1" "$2")"; }
+unlit_at() { ! lit_at "$1" "$2"; }
+lights_under_pointer() {  # name, pointer x, y, pixel x, y (client coordinates)
+  xdotool mousemove "$((wx + $2))" "$((wy + $3))"
+  wait_for 5 lit_at "$4" "$5" || fail "$1 is not lit under the pointer: $(pixel "$4" "$5")"
+  xdotool mousemove "$((wx + 400))" "$((wy + 60))"
+  wait_for 5 unlit_at "$4" "$5" || fail "$1 stays lit over the background: $(pixel "$4" "$5")"
+}
+
 click_at() { xdotool mousemove "$((wx + $1))" "$((wy + $2))"; sleep 0.2; xdotool click 1; sleep 0.4; }
 
 # A stub xdg-open first on PATH that records each request, one argument a line.

@@ -33,13 +33,7 @@ wx=$X; wy=$Y
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 432 ] || fail "browser window is ${WIDTH}x${HEIGHT}, not 800x432"
 
 # Pointing at DEMO lights it (the lit picture of this collection is red).
-demo_lit() { is_reddish "$(pixel 250 110)"; }
-demo_normal() { ! demo_lit; }
-xdotool mousemove "$((wx + 250))" "$((wy + 110))"
-wait_for 5 demo_lit || fail "DEMO is not lit under the pointer: $(pixel 250 110)"
-# Moving onto the background restores it.
-xdotool mousemove "$((wx + 400))" "$((wy + 60))"
-wait_for 5 demo_normal || fail "DEMO stays lit over the background: $(pixel 250 110)"
+lights_under_pointer DEMO 250 110 250 110
 
 # A slot shows its entry: the screenshot of this entry is green.
 click_at 118 171

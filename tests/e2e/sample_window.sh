@@ -31,12 +31,7 @@ wx=$X; wy=$Y
 xprop -id "$win" WM_CLASS | grep -q '"SKARVEL"' || fail "window class: $(xprop -id "$win" WM_CLASS)"
 
 # PATCH lights up red under the pointer and goes back over the background.
-patch_lit() { is_reddish "$(pixel 470 104)"; }
-patch_normal() { ! patch_lit; }
-xdotool mousemove "$((wx + 510))" "$((wy + 104))"
-wait_for 5 patch_lit || fail "PATCH is not lit: $(pixel 470 104)"
-xdotool mousemove "$((wx + 400))" "$((wy + 60))"
-wait_for 5 patch_normal || fail "PATCH stays lit over the background"
+lights_under_pointer PATCH 510 104 470 104
 
 # VIDEO switches the action button to "RODYTI"; DEMO back to the games.
 click_at 740 115
