@@ -120,15 +120,16 @@ std::string_view visible_part(std::string_view line) {
     return trim(line);
 }
 
-// A section line starts (after blanks) with '[' and has a ']'. The name is
-// what lies between '[' and the first ']', trimmed; anything after that ']'
-// is ignored, so "[file1] ; first entry" is section "file1". A '[' line
-// without any ']' is not a section line (and, having no '=' either as a
-// rule, is then ignored like any other line without '=').
+// A section line starts (after blanks) with '['. The name is what lies
+// between '[' and the first ']', trimmed; anything after that ']' is ignored,
+// so "[file1] ; first entry" is section "file1". A line whose ']' is missing
+// still opens a section, named by the rest of the line (trimmed): the Windows
+// reader reads "[Delta   " as section "Delta", and a bracket lost in editing
+// must not move an entry's keys into the section before it.
 std::optional<std::string_view> section_name(std::string_view visible) {
     if (visible.empty() || visible.front() != '[') return std::nullopt;
     const std::size_t close = visible.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
+    if (close == std::string_view::npos) return trim(visible.substr(1));
     return trim(visible.substr(1, close - 1));
 }
 

@@ -265,6 +265,7 @@ private:
                               " is ignored: it is no key (no '='), no [section] and no comment (';')");
                     break;
                 case IniLine::Kind::section: {
+                    if (line.lacks_bracket) warning(file, line.number, "the section line lacks its bracket");
                     in_section = true;
                     keys_of_open.clear();
                     const std::string folded = fold_ascii(line.name);

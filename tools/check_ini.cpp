@@ -27,12 +27,12 @@ IniLine classify(std::string_view line, int number) {
         return out;
     }
     if (visible.front() == '[') {
+        // The reader takes a line without its ']' for a section line all the same.
         const std::size_t close = visible.find(']');
-        if (close != std::string_view::npos) {
-            out.kind = IniLine::Kind::section;
-            out.name = std::string(trim(visible.substr(1, close - 1)));
-            return out;
-        }
+        out.kind = IniLine::Kind::section;
+        out.lacks_bracket = close == std::string_view::npos;
+        out.name = std::string(trim(visible.substr(1, out.lacks_bracket ? std::string_view::npos : close - 1)));
+        return out;
     }
     if (visible.front() == ';') {
         out.kind = IniLine::Kind::comment;

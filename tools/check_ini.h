@@ -18,6 +18,7 @@ struct IniLine {
     std::string value;  // key lines: the value as written (trimmed, quotes kept)
     std::string text;   // the part of the line the reader looks at (before any NUL, trimmed)
     bool has_nul = false;
+    bool lacks_bracket = false;  // section lines: "[name" without its ']'
 };
 
 struct IniScan {

@@ -68,8 +68,11 @@ const Rule kRules[] = {
     {"text_after_bracket_ignored", "[s] ; first entry\nk=v\n", "s", "k", 80, "v"},
     {"first_bracket_ends_name", "[a]b]\nk=v\n", "a", "k", 80, "v"},
     {"section_line_with_equals", "[s]=x\nk=v\n", "s", "k", 80, "v"},
-    {"open_bracket_only_is_no_section", "[s]\nk=1\n[t\nk=2\n", "t", "k", 80, ""},
-    {"open_bracket_only_stays_in_section", "[s]\n[t\nj=2\n", "s", "j", 80, "2"},
+    // A section line without its ']' still opens the section, blanks at its end trimmed.
+    {"missing_bracket_opens_section", "[Delta   \nk=4\n", "Delta", "k", 80, "4"},
+    {"missing_bracket_ends_section_before", "[s]\nk=1\n[t\t\nk=2\n", "s", "k", 80, "1"},
+    {"missing_bracket_keys_not_in_section_before", "[s]\n[t\nj=2\n", "s", "j", 80, ""},
+    {"missing_bracket_keeps_inner_blanks", "[my t \nk=2\n", "my t", "k", 80, "2"},
     {"value_may_start_with_bracket", "[s]\nk=[x]\n", "s", "k", 80, "[x]"},
     {"line_without_equals_ignored", "[s]\nk\nk=v\n", "s", "k", 80, "v"},
     {"line_without_equals_no_value", "[s]\nk\n", "s", "k", 80, ""},
@@ -99,7 +102,8 @@ const Rule kRules[] = {
     {"nul_ends_value", "[s]\nk=ab\0cd\n"s, "s", "k", 80, "ab"},
     {"nul_drops_closing_quote", "[s]\nk=\"ab\0\"\n"s, "s", "k", 80, "\"ab"},
     {"nul_in_name_leaves_no_key", "[s]\nk\0=v\n"s, "s", "k", 80, ""},
-    {"nul_in_section_line", "[s\0]\nk=v\n[s]\nk=w\n"s, "s", "k", 80, "w"},
+    // What a NUL hides is never seen, ']' included: "[s" is then a section line.
+    {"nul_in_section_line", "[s\0]\nk=v\n[s]\nk=w\n"s, "s", "k", 80, "v"},
     {"cut_to_capacity_minus_one", "[s]\nk=abcdef\n", "s", "k", 4, "abc"},
     {"exact_fit", "[s]\nk=abcdef\n", "s", "k", 7, "abcdef"},
     {"one_short", "[s]\nk=abcdef\n", "s", "k", 6, "abcde"},

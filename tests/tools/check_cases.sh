@@ -190,19 +190,22 @@ text)
     ;;
 lines)
     fresh
-    # A line without '=' inside an entry, a section line without its ']', a key
-    # repeated, a section repeated and a misspelt key.
+    # A line without '=' inside an entry, a key repeated, a section line
+    # without its ']' (it opens the section all the same, so the real one
+    # further down comes again), a misspelt key and a section repeated.
     L=$(line_of "$c/data/video.ini" file1 dydis)
-    awk -v n="$L" '{ print } NR == n { print "tik tekstas\r"; print "[file2\r"; print "dydis=1 GB\r"; print "pavadinmas=Klaida\r" }' \
+    awk -v n="$L" '{ print } NR == n { print "tik tekstas\r"; print "dydis=1 GB\r"; print "[file2  \r"; print "pavadinmas=Klaida\r" }' \
         "$c/data/video.ini" > "$work/edit" && cp "$work/edit" "$c/data/video.ini"
     printf '[file1]\r\npavadinimas=Antrasis\r\n' >> "$c/data/video.ini"
     total=$(wc -l < "$c/data/video.ini")
+    file2=$(grep -n '^\[file2\]' "$c/data/video.ini" | cut -d: -f1)
     run_check "$c"
     expect_rc 1
     expect "data/video.ini:$((L + 1)): error: line \"tik tekstas\" is ignored: it is no key (no '='), no [section] and no comment"
-    expect "data/video.ini:$((L + 2)): error: line \"[file2\" is ignored"
-    expect "data/video.ini:$((L + 3)): error: dydis comes again in this section (first at line $L)"
+    expect "data/video.ini:$((L + 2)): error: dydis comes again in this section (first at line $L)"
+    expect "data/video.ini:$((L + 3)): warning: the section line lacks its bracket"
     expect "data/video.ini:$((L + 4)): warning: key \"pavadinmas\" is never read"
+    expect "data/video.ini:$file2: error: [file2] comes again (first at line $((L + 3)))"
     expect "data/video.ini:$((total - 1)): error: [file1] comes again (first at line $(line_of "$c/data/video.ini" file1 ""))"
     ;;
 line_ends)
