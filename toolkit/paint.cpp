@@ -153,43 +153,51 @@ std::vector<std::string> wrap_lines(TextRenderer& text, const FontSpec& font, st
     return lines;
 }
 
+CaptionLayout lay_out_caption(TextRenderer& text, const Rect& box, std::string_view utf8, const FontSpec& font,
+                              const TextLayout& layout) {
+    CaptionLayout out;
+    out.shown = apply_accelerator(utf8);
+    out.metrics = text.metrics(font);
+    out.line_height = std::max(1, out.metrics.line_height);
+    std::vector<std::string> lines;
+    if (layout.word_wrap) {
+        lines = wrap_lines(text, font, out.shown.text, box.width);
+    } else {
+        lines.push_back(out.shown.text);
+    }
+    int y = box.y;
+    if (layout.center_vertically) y = box.y + (box.height - out.line_height * int(lines.size())) / 2;
+    for (std::string& line : lines) {
+        const int w = text.text_width(font, line);
+        int x = box.x;
+        if (layout.alignment == Alignment::center) x = box.x + (box.width - w) / 2;
+        else if (layout.alignment == Alignment::right) x = box.right() - w;
+        out.lines.push_back({std::move(line), x, y, w});
+        y += out.line_height;
+    }
+    return out;
+}
+
 void draw_caption(TextRenderer& text, const Canvas& target, const Rect& clip, const Rect& box,
                   std::string_view utf8, const FontSpec& font, const TextLayout& layout) {
     Rect area = clip.intersect(box);
     if (area.empty() || utf8.empty()) return;
-    AcceleratedText shown = apply_accelerator(utf8);
-    FontMetrics m = text.metrics(font);
-    int line_height = std::max(1, m.line_height);
-
-    std::vector<std::string> lines;
-    if (layout.word_wrap) {
-        lines = wrap_lines(text, font, shown.text, box.width);
-    } else {
-        lines.push_back(shown.text);
-    }
-    int total = line_height * int(lines.size());
-    int y = box.y;
-    if (layout.center_vertically) y = box.y + (box.height - total) / 2;
-
-    std::size_t offset = 0;  // byte offset of the current line in shown.text (single-line only)
-    for (const std::string& line : lines) {
-        if (y >= area.bottom()) break;
-        int w = text.text_width(font, line);
-        int x = box.x;
-        if (layout.alignment == Alignment::center) x = box.x + (box.width - w) / 2;
-        else if (layout.alignment == Alignment::right) x = box.right() - w;
-        if (y + line_height > area.y) {
-            text.draw_text(target, area, x, y, font, line);
+    const CaptionLayout laid = lay_out_caption(text, box, utf8, font, layout);
+    const AcceleratedText& shown = laid.shown;
+    for (const CaptionLine& line : laid.lines) {
+        if (line.y >= area.bottom()) break;
+        if (line.y + laid.line_height > area.y) {
+            text.draw_text(target, area, line.x, line.y, font, line.text);
+            // Only a single line is underlined, so its text starts at byte 0.
             if (!layout.word_wrap && shown.underline_end > shown.underline_begin) {
-                int ux = x + text.text_width(font, std::string_view(line).substr(0, shown.underline_begin - offset));
+                int ux = line.x + text.text_width(font, std::string_view(line.text).substr(0, shown.underline_begin));
                 int uw = text.text_width(
-                    font, std::string_view(line).substr(shown.underline_begin - offset,
-                                                        shown.underline_end - shown.underline_begin));
-                int uy = y + m.ascent + 1;
+                    font, std::string_view(line.text).substr(shown.underline_begin,
+                                                             shown.underline_end - shown.underline_begin));
+                int uy = line.y + laid.metrics.ascent + 1;
                 fill_rect(target, area, {ux, uy, uw, 1}, font.color);
             }
         }
-        y += line_height;
     }
 }
 

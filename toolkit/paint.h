@@ -42,6 +42,23 @@ struct TextLayout {
 std::vector<std::string> wrap_lines(TextRenderer& text, const FontSpec& font, std::string_view utf8,
                                     int width);
 
+// Where each line of a caption goes inside `box` (unclipped: a line may
+// stand out of the box on any side). Painting draws these lines, and the
+// collection checker measures them to say what the window will cut.
+struct CaptionLine {
+    std::string text;
+    int x = 0, y = 0;  // top-left
+    int width = 0;
+};
+struct CaptionLayout {
+    AcceleratedText shown;
+    FontMetrics metrics;
+    int line_height = 1;
+    std::vector<CaptionLine> lines;
+};
+CaptionLayout lay_out_caption(TextRenderer& text, const Rect& box, std::string_view utf8, const FontSpec& font,
+                              const TextLayout& layout);
+
 // Draws a caption inside `box`, clipped to box and `clip`.
 void draw_caption(TextRenderer& text, const Canvas& target, const Rect& clip, const Rect& box,
                   std::string_view utf8, const FontSpec& font, const TextLayout& layout);

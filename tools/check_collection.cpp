@@ -29,8 +29,10 @@
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/picture_file.h"
+#include "tools/check_fit.h"
 #include "tools/check_ini.h"
 #include "tools/check_layout.h"
+#include "tools/check_text.h"
 
 namespace skarvel::tool {
 namespace {
@@ -357,6 +359,7 @@ private:
         }
         ::close(fd);
         file.scan = scan_ini(bytes);
+        for (const TextFinding& finding : text_findings(file.scan)) warning(file.shown, finding.line, finding.message);
         return file;
     }
 
@@ -653,6 +656,8 @@ private:
             switch (k.role) {
                 case KeyRole::label:
                     check_ampersand(file, v, k.key);
+                    if (title) check_fit(file, v, "game" + std::to_string(slot), "the slot title");
+                    check_fit(file, v, label_of(k.key), std::string(k.key));
                     break;
                 case KeyRole::picture:
                     if (is_none(v.kept)) break;
@@ -689,6 +694,19 @@ private:
             warning(file.shown, section_line,
                     "[" + section + "] has no " + list +
                         ": the entry shown before leaves its values there (write none to hide a field)");
+        }
+    }
+
+    // The label that shows a detail value.
+    static std::string label_of(std::string_view key) { return key == "rusis" ? "zanras" : std::string(key); }
+
+    void check_fit(const ReadFile& file, const Value& v, const std::string& control, const std::string& what) {
+        Media* m = media();
+        if (!m) return;
+        for (const ControlRow& row : browser_definition()) {
+            if (control != row.name) continue;
+            if (auto message = fit_problem(m->text(), row, v.kept, what)) warning(file.shown, v.line, *message);
+            return;
         }
     }
 
@@ -744,6 +762,14 @@ CheckReport check_collection(const fs::path& root) {
         absolute = absolute.parent_path();
     CurrentDirectory here(absolute);
     return Checker(absolute).run();
+}
+
+bool looks_like_catalogue_folder(const fs::path& dir) {
+    if (locate("data", dir).path) return false;
+    if (locate(kTitleFile, dir).path) return true;
+    for (const CategoryFile& category : kCategoryFiles)
+        if (locate(category.file, dir).path) return true;
+    return false;
 }
 
 std::string format_problem(const Problem& problem) {

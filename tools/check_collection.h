@@ -32,6 +32,10 @@ struct CheckReport {
 // the check the current directory is `root`. Nothing is written.
 CheckReport check_collection(const std::filesystem::path& root);
 
+// True when `dir` has no data/ folder but holds catalogue files itself: the
+// catalogue folder given where its parent was meant.
+bool looks_like_catalogue_folder(const std::filesystem::path& dir);
+
 // "FILE:LINE: error: message", or "FILE: warning: message" without a line.
 std::string format_problem(const Problem& problem);
 

@@ -33,6 +33,10 @@ int check(int argc, char** argv) {
         std::fprintf(stderr, "skarvel-tool check: %s is not a folder\n", dir);
         return usage();
     }
+    if (looks_like_catalogue_folder(dir)) {
+        std::fprintf(stderr, "skarvel-tool check: %s looks like the catalogue folder; give its parent\n", dir);
+        return 2;
+    }
     CheckReport report;
     try {
         report = check_collection(dir);

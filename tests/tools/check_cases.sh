@@ -129,7 +129,8 @@ cut_values)
     expect_rc 1
     expect "data/software.ini:$d: error: aprasymas is 300 bytes long: the program keeps only the first 249"
     expect "data/software.ini:$t: error: tipas is 80 bytes long: the program keeps only the first 79"
-    expect_not "data/software.ini:$ok:"
+    # (not cut by the program; the window still cuts so long a word: a warning)
+    expect_not "data/software.ini:$ok: error:"
     ;;
 pictures)
     fresh
@@ -187,6 +188,59 @@ text)
     expect "data/zaidimai.ini:$b: error: control character 0x07"
     expect "data/zaidimai.ini:$y: warning: text is not UTF-8 and does not read as Windows-1257 either"
     expect "data/zaidimai.ini:$a: warning: leidejas \"Kelias & Ratai\": a single & is not shown"
+    ;;
+layout)
+    # What the window cuts, measured with the program's own fonts: one fault a
+    # row (FILE|SECTION|KEY|VALUE|START OF THE WARNING), each at its line.
+    fresh
+    wide_title='The Amber Castle Mysteries: The Great Adventure II'
+    words=$(printf 'WORD %.0s' $(seq 1 49))
+    wide_words=$(printf 'WWW-MMM %.0s' $(seq 1 9))
+    while IFS='|' read -r file section key value expected; do
+        set_value "$file" "$section" "$key" "$value"
+        printf '%s:%s: warning: %s\n' "$file" "$L" "$expected" >> "$work/expected"
+    done <<CASES
+data/zaidimai.ini|file1|pavadinimas|$wide_title|the slot title is
+data/shareware.ini|file2|kurejas|Vilnius Interactive Entertainment Studio and Partners|kurejas is
+data/patch.ini|file3|aprasymas|$words|aprasymas needs 
+data/software.ini|file4|reikalavimai|$wide_words|reikalavimai needs 3 lines
+CASES
+    convert "$c/screens/patch1.jpg" -resize '200x150!' "$c/screens/patch1.jpg" || fail "convert"
+    run_check "$c"
+    expect_rc 1
+    while read -r line; do expect "$line"; done < "$work/expected"
+    expect "px wide in game1 (200x20): the window shows it cut at both ends ("
+    expect "px wide in pavadinimas (553x33): the window shows it cut at both ends ("
+    expect "px wide in kurejas (250x18): cut at the right by "
+    expect "in aprasymas (553x33), which shows 2 lines, then the top 3 px of line 3 (\"... WORD WORD WORD WORD\") as a sliver; line"
+    expect "in reikalavimai (321x29), which shows 2 lines; line 3 is not shown"
+    expect "data/patch.ini:$(line_of "$c/data/patch.ini" file1 pic_small): warning: pic_small: \"screens\\patch1.jpg\" is 200x150, but shows in 220x165"
+    ;;
+encodings)
+    # Lossy saves and mixed encodings. software.ini is UTF-8, zaidimai.ini
+    # Windows-1257: one odd value in each.
+    fresh
+    s=data/software.ini; z=data/zaidimai.ini
+    set_value $s file1 rusis "$(printf 'Lenktyn\357\277\275s')"; u=$L
+    set_value $s file2 tipas "$(printf 'Laisva \340\350')"; w=$L
+    set_value $s file3 leidejas "$(printf '\303\205\302\275aidimai')"; d=$L
+    set_value $z file2 kurejas "$(printf 'K\305\253r\304\227jas')"; k=$L
+    run_check "$c"
+    expect_rc 1
+    expect "$s:$u: warning: rusis holds U+FFFD (bytes ef bf bd at byte 8 of the value)"
+    expect "$s:$w: warning: tipas is Windows-1257 (bytes e0 e8) while this file's other texts are UTF-8 (first at line $(line_of "$c/$s" file1 kurejas)): the window shows \"Laisva $(printf '\304\205\304\215')\""
+    expect "$s:$d: warning: leidejas \"$(printf '\303\205\302\275aidimai')\" (bytes c3 85 c2 bd) looks saved twice: the window shows it as it stands, but its author likely meant \"$(printf '\305\275aidimai')\""
+    expect "$z:$k: warning: kurejas is UTF-8 (bytes c5 ab 72 c4 97) while this file's other texts are Windows-1257"
+    # A UTF-8 file of UTF-8 values and a Windows-1257 file of Windows-1257
+    # values are each fine on their own.
+    expect_not "$s:$(line_of "$c/$s" file2 kurejas):"
+    expect_not "$z:$(line_of "$c/$z" file3 kurejas):"
+    ;;
+catalogue_folder)
+    fresh
+    out=$("$tool" check "$c/data" 2>&1); rc=$?
+    expect_rc 2
+    [ "$out" = "skarvel-tool check: $c/data looks like the catalogue folder; give its parent" ] || fail "printed more or other"
     ;;
 lines)
     fresh
