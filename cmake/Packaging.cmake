@@ -58,12 +58,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SKARVEL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The fonts stand in for Arial and MS Sans Serif; xdg-open opens the targets.
 # Wine only matters for collections that name Windows installers.
-# The program opens the GIF and metafile decoders by soname when it first
-# needs them (toolkit/sdl/media_libraries.h), so dpkg-shlibdeps cannot see
-# them: SDL_image for GIF; libuemf, libemf2svg, GLib, cairo and librsvg for
-# metafiles. librsvg from 2.52 for rsvg_handle_get_intrinsic_size_in_pixels.
+# The program opens the metafile decoders by soname when it first needs them
+# (toolkit/sdl/media_libraries.h), so dpkg-shlibdeps cannot see them:
+# libuemf, libemf2svg, GLib, cairo and librsvg. librsvg from 2.52 for rsvg_handle_get_intrinsic_size_in_pixels.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-liberation2, xdg-utils, libsdl2-image-2.0-0, libuemf0, libemf2svg1, libglib2.0-0, libcairo2, librsvg2-2 (>= 2.52)")
+    "fonts-liberation2, xdg-utils, libuemf0, libemf2svg1, libglib2.0-0, libcairo2, librsvg2-2 (>= 2.52)")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 # The libraries the programs link, with the versions this machine has, found
 # by dpkg-shlibdeps (dpkg-dev, part of build-essential).

@@ -1,5 +1,5 @@
 // Fonts and picture decoding: what both backends share. Implemented with
-// FreeType, fontconfig, TurboJPEG, libpng, SDL_image and the metafile
+// FreeType, fontconfig, TurboJPEG, libpng, giflib and the metafile
 // libraries in toolkit/sdl/, so this header stays free of them.
 #pragma once
 

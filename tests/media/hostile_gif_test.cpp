@@ -1,6 +1,6 @@
-// GIF files made to hurt the decoder, found by fuzzing. SDL_image decodes
-// GIFs with a string table whose links it follows onto a fixed stack, and it
-// picks the image to decode by its own walk over the file's blocks.
+// GIF files made to hurt the decoder, found by fuzzing. The loader whose
+// rules the program keeps follows the links of its string table onto a fixed
+// stack, and picks the image to show by its own walk over the file's blocks.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -34,9 +34,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
 # Linked libraries come from dpkg-shlibdeps; the decoders opened when first
-# needed (GIF, metafiles) are named by hand.
-for d in libsdl2-2.0-0 libfreetype6 libfontconfig1 libturbojpeg0 libpng16-16 fonts-liberation2 xdg-utils \
-         libsdl2-image-2.0-0 libuemf0 libemf2svg1 libglib2.0-0 libcairo2 librsvg2-2; do
+# needed (metafiles) are named by hand.
+for d in libsdl2-2.0-0 libfreetype6 libfontconfig1 libturbojpeg0 libpng16-16 libgif7 fonts-liberation2 xdg-utils \
+         libuemf0 libemf2svg1 libglib2.0-0 libcairo2 librsvg2-2; do
     printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$d" || fail "Depends lacks $d: $depends"
 done
 

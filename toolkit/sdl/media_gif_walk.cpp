@@ -1,8 +1,8 @@
 // The GIF walk and dry decoding of media_gif_walk.h. Every step keeps to
-// what SDL_image does with the same bytes, quirks included (an empty first
+// the loader's rules with the same bytes, quirks included (an empty first
 // block of a graphic control extension, reads that stop at the end of the
 // file, codes read past the end of a short block), because the point is to
-// know what it will do.
+// show what collections were made to show.
 #include "toolkit/sdl/media_gif_walk.h"
 
 #include <algorithm>
@@ -160,7 +160,8 @@ std::optional<GifImage> gif_image_to_decode(std::string_view gif) {
     unsigned char header[6], screen[7];
     if (!in.read(header, sizeof header) || !in.read(screen, sizeof screen)) return std::nullopt;
     if ((screen[4] & 0x80) && !skip_color_map(in, 2 << (screen[4] & 7))) return std::nullopt;
-    unsigned char block[256];
+    unsigned char block[256] = {};
+    int transparent = -1;
     for (;;) {
         unsigned char c = 0;
         if (!in.byte(c) || c == ';') return std::nullopt;
@@ -168,16 +169,20 @@ std::optional<GifImage> gif_image_to_decode(std::string_view gif) {
             unsigned char label = 0;
             if (!in.byte(label)) return std::nullopt;
             // A graphic control extension's first block is taken whatever its length, even 0.
-            if (label == 0xf9) data_block(in, block);
+            if (label == 0xf9) {
+                data_block(in, block);
+                if (block[0] & 1) transparent = block[3];
+            }
             while (data_block(in, block) > 0) {
             }
             continue;
         }
         if (c != ',') continue;  // stray bytes are passed over
+        const std::size_t descriptor = in.at() - 1;
         unsigned char d[9];
         if (!in.read(d, sizeof d)) return std::nullopt;
         if ((d[8] & 0x80) && !skip_color_map(in, 1 << ((d[8] & 7) + 1))) return std::nullopt;
-        GifImage image{d[4] | d[5] << 8, d[6] | d[7] << 8, (d[8] & 0x40) != 0, in.at()};
+        GifImage image{d[4] | d[5] << 8, d[6] | d[7] << 8, (d[8] & 0x40) != 0, descriptor, in.at(), transparent};
         unsigned char code_bits = 0;
         if (!in.byte(code_bits)) return std::nullopt;
         // An image it cannot start is passed over, and the walk goes on right
@@ -200,19 +205,26 @@ bool gif_decodes_within_bounds(std::string_view gif, const GifImage& image) {
         if (value < 0) return true;
         if (++x == image.width) {
             x = 0;
-            if (!image.interlaced) {
-                ++y;
-            } else {
-                y += pass <= 1 ? 8 : pass == 2 ? 4 : 2;
-                if (y >= image.height) {
-                    ++pass;
-                    if (pass > 3) return true;
-                    y = pass == 1 ? 4 : pass == 2 ? 2 : 1;
-                }
-            }
+            y = next_gif_row(y, pass, image);
+            if (y < 0) return true;
         }
-        if (y >= image.height) return true;
     }
+}
+
+int next_gif_row(int row, int& pass, const GifImage& image) {
+    if (!image.interlaced) {
+        ++row;
+    } else {
+        row += pass <= 1 ? 8 : pass == 2 ? 4 : 2;
+        if (row >= image.height) {
+            // A pass that starts below the picture ends it: the rows of the
+            // later passes stay as they were (pictures 2 to 4 rows high).
+            ++pass;
+            if (pass > 3) return -1;
+            row = pass == 1 ? 4 : pass == 2 ? 2 : 1;
+        }
+    }
+    return row < image.height ? row : -1;
 }
 
 }  // namespace skarvel::media_detail

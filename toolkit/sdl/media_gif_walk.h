@@ -1,19 +1,22 @@
-// A GIF file read the way SDL_image (2.6) reads it, without decoding it.
+// Which image of a GIF file is shown, and whether its data is sound.
 //
-// SDL_image trusts a GIF in two ways that a damaged or hostile file can turn
-// against us. It decodes the first image its own walk over the blocks
-// reaches, passing over images whose data it cannot start, so only the same
-// walk tells which image's size to check. And its LZW decoder follows the
-// links of its string table onto a fixed stack without a bound: codes that
-// name entries not made yet can link entries in a loop, and it then writes
-// past the stack into the heap until the program crashes. So the image it
-// will decode is first decoded dry here, with the same table and stack but
-// no pixels, and refused when the stack would overflow.
+// Collections were made for a loader whose rules the program keeps: it shows
+// the first image its walk over the blocks reaches, passing over images whose
+// data it cannot start, takes the transparent colour from the last graphic
+// control extension before it, and shows what it decoded of data cut short.
+// Its LZW decoder also followed the links of its string table onto a fixed
+// stack without a bound: codes that name entries not made yet can link
+// entries in a loop, and such data is refused. So the image is found and
+// decoded dry here, with the same table and stack but no pixels, and then
+// giflib decodes its pixels (media_gif.cpp).
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "toolkit/pixmap.h"
 
 namespace skarvel::media_detail {
 
@@ -21,13 +24,26 @@ struct GifImage {
     int width = 0;
     int height = 0;
     bool interlaced = false;
-    std::size_t data = 0;  // offset of its LZW code size byte
+    std::size_t descriptor = 0;  // offset of its ',' (image separator)
+    std::size_t data = 0;        // offset of its LZW code size byte
+    int transparent = -1;        // the transparent colour index, or -1
 };
 
-// The image SDL_image would decode, or nullopt when it would find none.
+// The image that is shown, or nullopt when there is none.
 std::optional<GifImage> gif_image_to_decode(std::string_view gif);
 
 // False when decoding `image` would overflow the decoder's stack.
 bool gif_decodes_within_bounds(std::string_view gif, const GifImage& image);
+
+// The row stored after `row`, or -1 after the last. Interlaced images store
+// every 8th row from 0, every 8th from 4, every 4th from 2, then every 2nd
+// from 1; `pass` counts those, starting at 0.
+int next_gif_row(int row, int& pass, const GifImage& image);
+
+// The pixels of `image` (which gif_image_to_decode found and
+// gif_decodes_within_bounds passed), as 0xAARRGGBB with the transparent
+// colour at alpha 0. Rows the data does not reach keep colour 0. Throws
+// PictureError naming `name` when giflib cannot read the file at all.
+Pixmap decode_gif_image(std::string_view gif, const GifImage& image, const std::string& name);
 
 }  // namespace skarvel::media_detail

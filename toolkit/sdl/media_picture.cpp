@@ -4,18 +4,17 @@
 //
 // JPEG goes through TurboJPEG, which reports damaged data (SDL_image would
 // quietly show grey or garbled pixels); PNG through libpng (media_png.cpp);
-// BMP and ICO through SDL; GIF through SDL_image, which is opened on the
-// first GIF (media_libraries.h), reading from memory.
+// BMP and ICO through SDL; GIF through giflib (media_gif.cpp) after our own
+// walk over its blocks (media_gif_walk.h).
 //
 // Pixels come out as 0xAARRGGBB. Transparency in the file (PNG and 32-bit icon
 // alpha, the GIF transparent colour, an icon's mask) is kept as alpha, and the
 // painter blends it over what lies below; every other pixel is opaque.
 //
 // In this file: the messages and size check, header reading, decode_jpeg,
-// the SDL and SDL_image glue, the icon bitmap (mask) reader, then decode_png,
+// the SDL glue, the icon bitmap (mask) reader, then decode_png,
 // decode_gif, decode_bmp and decode_ico with their header checks.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <turbojpeg.h>
 
 #include <bit>
@@ -32,7 +31,6 @@
 #include "toolkit/media.h"
 #include "toolkit/sdl/media_gif_walk.h"
 #include "toolkit/sdl/media_internal.h"
-#include "toolkit/sdl/media_libraries.h"
 
 namespace skarvel::media_detail {
 namespace {
@@ -131,7 +129,7 @@ Pixmap decode_jpeg(std::string_view bytes, const std::string& name) {
 
 namespace {
 
-// --- Through SDL_image ---
+// --- Through SDL ---
 
 struct SurfaceFree {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -139,8 +137,7 @@ struct SurfaceFree {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 Pixmap from_surface(SDL_Surface* decoded, const std::string& name) {
-    // Converting turns a GIF's transparent colour into alpha 0 and gives
-    // pictures without alpha an opaque alpha byte.
+    // Converting gives pictures without alpha an opaque alpha byte.
     SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0));
     if (!argb) damaged(name, SDL_GetError());
     check_size(name, argb->w, argb->h);
@@ -174,25 +171,6 @@ Pixmap decode_with(SDL_Surface* (*loader)(SDL_RWops*), std::string_view bytes, c
 }
 
 SDL_Surface* load_bmp(SDL_RWops* rw) { return SDL_LoadBMP_RW(rw, 0); }
-
-#define SKARVEL_SDL_IMAGE_FUNCTIONS(X) X(IMG_LoadGIF_RW)
-struct SdlImageLibrary {
-    SKARVEL_SDL_IMAGE_FUNCTIONS(SKARVEL_LIBRARY_MEMBER)
-};
-
-SdlImageLibrary open_sdl_image(const std::string& file) {
-    LibraryLoader loader("picture", file);
-    SdlImageLibrary table;
-    loader.open("libSDL2_image-2.0.so.0");
-    SKARVEL_SDL_IMAGE_FUNCTIONS(SKARVEL_LIBRARY_FIND)
-    return table;
-}
-
-// Opened on the first call; a failed call is tried again on the next.
-const SdlImageLibrary& sdl_image(const std::string& file) {
-    static const SdlImageLibrary table = open_sdl_image(file);
-    return table;
-}
 
 constexpr std::string_view png_magic{"\x89PNG\r\n\x1a\n", 8};
 
@@ -277,7 +255,7 @@ Pixmap decode_gif(std::string_view bytes, const std::string& name) {
     if (!image) damaged(name, "no image in the file");
     check_size(name, image->width, image->height);
     if (!gif_decodes_within_bounds(bytes, *image)) damaged(name, "its picture data is corrupt");
-    return decode_with(sdl_image(name).IMG_LoadGIF_RW, bytes, name);
+    return decode_gif_image(bytes, *image, name);
 }
 
 Pixmap decode_bmp(std::string_view bytes, const std::string& name) {
