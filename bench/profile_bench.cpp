@@ -1,6 +1,9 @@
 // One catalogue lookup with the parsed-file cache and without it, in category
-// files of 10, 1,000 and 100,000 lines. A click on an entry makes thirteen
-// such lookups.
+// files of 10, 1,000, 100,000, 320,000 (10 MB) and 3,200,000 (100 MB) lines.
+// A click on an entry makes thirteen such lookups. The first load of a
+// category (the list loader's eight lookups on a fresh cache, as at start-up)
+// is timed on the same files. Counter read_bytes: bytes read from files per
+// iteration.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <chrono>
+#include <thread>
 
 #include "catalogue/profile.h"
 #include "bench/stats.h"
@@ -58,6 +63,8 @@ public:
         const std::time_t an_hour_ago = std::time(nullptr) - 3600;
         const struct timespec times[2] = {{an_hour_ago, 0}, {an_hour_ago, 0}};
         ::utimensat(AT_FDCWD, path_.c_str(), times, 0);
+        // The cache keeps a file only once its change time has settled too.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     }
     ~CatalogueFile() {
         std::error_code ignored;
@@ -77,6 +84,16 @@ const CatalogueFile& catalogue(int line_count) {
     return *file;
 }
 
+// Bytes this process has read from files so far.
+double bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    double value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return 0;
+}
+
 void lookup_loop(benchmark::State& state, bool cached) {
     const int line_count = int(state.range(0));
     const auto& file = catalogue(line_count).path();
@@ -86,18 +103,42 @@ void lookup_loop(benchmark::State& state, bool cached) {
         state.SkipWithError("the catalogue file was not read");
         return;
     }
+    const double read_before = bytes_read();
     for (auto _ : state) {
         benchmark::DoNotOptimize(skarvel::read_profile_string(file, "file8", "leidejo_linkas", 80));
     }
+    const double read = bytes_read() - read_before;
     skarvel::set_profile_cache_enabled(true);
     state.counters["lines"] = line_count;
     state.counters["file_bytes"] = double(std::filesystem::file_size(file));
+    state.counters["read_bytes"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
 }
 
 void BM_LookupCached(benchmark::State& state) { lookup_loop(state, true); }
 void BM_LookupUncached(benchmark::State& state) { lookup_loop(state, false); }
 
-BENCHMARK(BM_LookupCached)->Apply(skarvel_bench::spread)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_LookupUncached)->Apply(skarvel_bench::spread)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_LookupCached)->Apply(skarvel_bench::spread)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000)
+    ->Arg(320000)->Arg(3200000);
+BENCHMARK(BM_LookupUncached)->Apply(skarvel_bench::spread)->ArgName("lines")->Arg(10)->Arg(1000)->Arg(100000)
+    ->Arg(320000)->Arg(3200000);
+
+// A category's first load on a fresh cache: the list loader's eight title
+// lookups, as at start-up.
+void BM_FirstLoad(benchmark::State& state) {
+    const int line_count = int(state.range(0));
+    const auto& file = catalogue(line_count).path();
+    skarvel::set_profile_cache_enabled(true);
+    const double read_before = bytes_read();
+    for (auto _ : state) {
+        skarvel::clear_profile_cache();
+        for (const char* section : {"file1", "file2", "file3", "file4", "file5", "file6", "file7", "file8"})
+            benchmark::DoNotOptimize(skarvel::read_profile_string(file, section, "pavadinimas", 80));
+    }
+    const double read = bytes_read() - read_before;
+    state.counters["file_bytes"] = double(std::filesystem::file_size(file));
+    state.counters["read_bytes"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FirstLoad)->Apply(skarvel_bench::spread)->ArgName("lines")->Arg(1000)->Arg(320000)->Arg(3200000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,16 +5,28 @@
 //   presented_px  pixels presented
 //   loads         picture files loaded
 //   button_px     the area of one category button, for comparison
+//   read_bytes    bytes read from files (catalogue and pictures)
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/startup.h"
 #include "browser/form1.h"
 #include "catalogue/paths.h"
+#include "catalogue/profile.h"
 #include "toolkit/application.h"
 #include "toolkit/headless/headless_backend.h"
 #include "bench/stats.h"
@@ -67,6 +79,16 @@ public:
         backend.rects = backend.area = 0;
         loads = 0;
         errors.clear();
+        read_at_reset = bytes_read();
+    }
+
+    static double bytes_read() {
+        std::ifstream io("/proc/self/io");
+        std::string name;
+        double value = 0;
+        while (io >> name >> value)
+            if (name == "rchar:") return value;
+        return 0;
     }
     // Reports the counts per iteration; a handler that failed spoils the run.
     void report(benchmark::State& state) {
@@ -74,6 +96,7 @@ public:
         state.counters["rects"] = C(double(backend.rects), C::kAvgIterations);
         state.counters["presented_px"] = C(double(backend.area), C::kAvgIterations);
         state.counters["loads"] = C(double(loads), C::kAvgIterations);
+        state.counters["read_bytes"] = C(bytes_read() - read_at_reset, C::kAvgIterations);
         // One category button's area, to hold presented_px against.
         const Rect demo = form().demo->bounds();
         state.counters["button_px"] = double(demo.width) * demo.height;
@@ -83,7 +106,44 @@ public:
     CountingBackend backend;
     Application app{backend};
     std::int64_t loads = 0;
+    double read_at_reset = 0;
     std::vector<std::string> errors;
+};
+
+// The sample collection's catalogue with its games file padded to `megabytes`
+// MB by comment lines before the entries, so that every scan of the file
+// passes them. Pictures still come from the sample collection.
+class PaddedCatalogue {
+public:
+    explicit PaddedCatalogue(int megabytes) {
+        std::string dir = (std::filesystem::temp_directory_path() / "skarvel-bench-XXXXXX").string();
+        if (!::mkdtemp(dir.data())) std::abort();
+        home_ = dir;
+        std::filesystem::copy(std::filesystem::path(SKARVEL_SAMPLE_DIR) / "data", home_ / "data");
+        const auto games = home_ / "data" / "zaidimai.ini";
+        std::ifstream in(games, std::ios::binary);
+        const std::string entries((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::ofstream out(games, std::ios::binary | std::ios::trunc);
+        const std::string line = "; padding of the games file, to make it large, line after line\r\n";
+        for (std::size_t written = 0; written + line.size() < std::size_t(megabytes) << 20; written += line.size())
+            out << line;
+        out << entries;
+        out.close();
+        const std::time_t an_hour_ago = std::time(nullptr) - 3600;
+        const struct timespec times[2] = {{an_hour_ago, 0}, {an_hour_ago, 0}};
+        ::utimensat(AT_FDCWD, games.c_str(), times, 0);
+        // The cache keeps a file only once its change time has settled too.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    }
+    ~PaddedCatalogue() {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+    const std::filesystem::path& home() const { return home_; }
+
+private:
+    std::filesystem::path home_;
 };
 
 Browser& browser() {
@@ -112,8 +172,17 @@ BENCHMARK(BM_ListLoader)->Apply(skarvel_bench::spread);
 
 // A click on a list slot: thirteen lookups and a 220 x 165 screenshot, then
 // the repaint. Each click takes the next entry, so every field changes.
+// Arg: the games file's padding in MB (0: the sample's own file, 4 KB).
 void BM_SlotClick(benchmark::State& state) {
     Browser& b = browser();
+    const int padding_mb = int(state.range(0));
+    static std::map<int, std::unique_ptr<PaddedCatalogue>> padded;
+    if (padding_mb > 0) {
+        auto& catalogue = padded[padding_mb];
+        if (!catalogue) catalogue = std::make_unique<PaddedCatalogue>(padding_mb);
+        set_catalogue_home(catalogue->home());
+    }
+    clear_profile_cache();
     b.form().click_demo();
     b.app.paint_pending();
     const std::vector<int> slots = shown_slots(b.form());
@@ -124,8 +193,10 @@ void BM_SlotClick(benchmark::State& state) {
         b.app.paint_pending();
     }
     b.report(state);
+    set_catalogue_home(SKARVEL_SAMPLE_DIR);
+    clear_profile_cache();
 }
-BENCHMARK(BM_SlotClick)->Apply(skarvel_bench::spread);
+BENCHMARK(BM_SlotClick)->Apply(skarvel_bench::spread)->ArgName("padding_mb")->Arg(0)->Arg(10)->Arg(100);
 
 // The same click's handler alone, without routing and repaint.
 void BM_SlotClickHandler(benchmark::State& state) {

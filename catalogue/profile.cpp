@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "catalogue/charset.h"
 
@@ -92,21 +94,30 @@ public:
     bool next(std::string_view& line, std::size_t& start) {
         if (pos_ >= text_.size()) return false;
         start = pos_;
-        const std::size_t end = text_.find_first_of("\r\n", pos_);
-        if (end == std::string_view::npos) {
-            line = text_.substr(pos_);
-            pos_ = text_.size();
-            return true;
-        }
+        const std::size_t end = std::min(next_of('\n', next_lf_), next_of('\r', next_cr_));
         line = text_.substr(pos_, end - pos_);
         pos_ = end + 1;
-        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        if (end < text_.size() && text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
         return true;
     }
 
 private:
+    // Where the next `c` at or after the current line stands (the text's
+    // size when there is none). Each kind of line end is searched with
+    // memchr and remembered until passed, so that a file of one kind is not
+    // searched through for the other at every line.
+    std::size_t next_of(char c, std::size_t& at) {
+        if (at == std::string_view::npos || at < pos_) {
+            const void* found = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
+            at = found ? std::size_t(static_cast<const char*>(found) - text_.data()) : text_.size();
+        }
+        return at;
+    }
+
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t next_lf_ = std::string_view::npos;
+    std::size_t next_cr_ = std::string_view::npos;
 };
 
 // The part of a line the reader looks at: up to a NUL byte, trimmed. The
@@ -169,22 +180,105 @@ struct Bytes {
     std::unique_ptr<char[]> data;
     std::size_t size = 0;
 
+    static Bytes of_size(std::size_t size) { return {std::unique_ptr<char[]>(new char[size]), 0}; }
     static Bytes copy_of(std::string_view text) {
-        Bytes bytes{std::make_unique_for_overwrite<char[]>(text.size()), text.size()};
+        Bytes bytes = of_size(text.size());
         std::copy(text.begin(), text.end(), bytes.data.get());
+        bytes.size = text.size();
         return bytes;
     }
     std::string_view view() const { return {data.get(), size}; }
 };
 
+// Where the first line of each name stands in a stretch of text: a hash of
+// the folded name and the line's offset, eight bytes a name, so that the index
+// of a file of hundreds of megabytes costs little beside the file itself.
+// Names are compared in the text itself; a hash is only a shortcut.
+class NameTable {
+public:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+
+    std::size_t size() const { return count_; }
+    std::size_t bytes() const { return slots_.capacity() * sizeof(Slot); }
+
+    // The offset stored for the name, or npos. `same(offset)` tells whether
+    // the line at that offset holds the name.
+    template <typename Same>
+    std::size_t find(std::uint32_t hash, Same same) const {
+        if (slots_.empty()) return std::string_view::npos;
+        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+            const Slot& slot = slots_[i];
+            if (slot.offset == kEmpty) return std::string_view::npos;
+            if (slot.hash == hash && same(slot.offset)) return slot.offset;
+        }
+    }
+
+    // Adds the name's line unless the name is already there (its first line wins).
+    template <typename Same>
+    void add(std::uint32_t hash, std::uint32_t offset, Same same) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+            Slot& slot = slots_[i];
+            if (slot.offset == kEmpty) {
+                slot = {hash, offset};
+                ++count_;
+                return;
+            }
+            if (slot.hash == hash && same(slot.offset)) return;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t offset = kEmpty;
+    };
+    std::size_t mask() const { return slots_.size() - 1; }
+    void grow() {
+        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.offset == kEmpty) continue;
+            std::size_t i = slot.hash & mask();
+            while (slots_[i].offset != kEmpty) i = (i + 1) & mask();
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
+// A hostile file can hold millions of distinct names; the index keeps the
+// first this many of a stretch and finds the rest by scanning (each name
+// asked for is then remembered), so its memory stays bounded.
+constexpr std::size_t kMaxIndexedNames = 1u << 16;
+constexpr std::size_t kMaxRememberedNames = 1024;
+
+// The names of one stretch of text: the indexed ones, where indexing stopped,
+// and the answers for names asked beyond that point.
+struct Directory {
+    NameTable names;
+    std::size_t indexed_to = 0;  // npos: every name of the stretch is indexed
+    std::unordered_map<std::string, std::size_t> beyond;
+};
+
+std::uint32_t folded_hash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : name) {
+        hash ^= charset::fold_cp1257(static_cast<unsigned char>(c));
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
 // One file's text. A file read for one lookup is scanned only as far as the
-// answer. A file kept in the cache learns as lookups go: where each section
-// starts (the file is scanned at most once for section lines) and, the first
-// time a section is asked for, where each of its keys' values stands.
+// answer. A file kept in the cache is indexed once, when it is read: where
+// each section starts; the first time a section is asked for, where each of
+// its keys stands. Lookups then read only the lines they need.
 class Profile {
 public:
-    // `keep_index`: remember what a lookup passes on the way, for a file that
-    // will be asked again.
+    // `keep_index`: index the file, as it will be asked again.
     Profile(Bytes bytes, bool keep_index) : raw_(std::move(bytes)), keep_index_(keep_index) {
         text_ = raw_.view();
         // The Windows reader does not know the UTF-8 mark and would lose the
@@ -200,9 +294,10 @@ public:
             text_ = converted_;
             wide_ = true;
         }
+        if (keep_index_) index_sections();
     }
 
-    std::size_t size_in_memory() const { return raw_.size + converted_.size(); }
+    std::size_t size_in_memory() const { return raw_.size + converted_.size() + sections_.names.bytes(); }
 
     ProfileValue lookup(std::string_view section, std::string_view key, std::size_t capacity) const {
         if (capacity == 0) return {};
@@ -211,12 +306,8 @@ public:
         std::optional<std::string_view> found;
         if (keep_index_) {
             found = indexed_value(wanted_section, wanted_key);
-        } else if (const std::size_t body = find_section(wanted_section); body != std::string_view::npos) {
-            for_each_key(body, [&](std::string_view name, std::string_view value) {
-                if (!name_matches(name, wanted_key)) return true;
-                found = value;
-                return false;
-            });
+        } else if (const std::size_t body = find_section(wanted_section, 0); body != std::string_view::npos) {
+            found = find_key(body, wanted_key);
         }
         if (!found) return {};
         std::string value(unquote(*found));
@@ -229,24 +320,49 @@ public:
     }
 
 private:
-    struct Section {
-        std::size_t body = 0;
-        bool keys_known = false;
-        std::unordered_map<std::string, std::string_view> values;  // by folded key name
-    };
-
     bool name_matches(std::string_view name, std::string_view folded) const {
         if (!wide_) return equal_folded(name, folded);
         return equal_folded(narrow_from_wide(name), folded);
     }
 
-    std::string folded_key(std::string_view name) const {
-        return fold_name(wide_ ? std::string_view(narrow_from_wide(name)) : name);
+    bool same_name(std::string_view a, std::string_view b) const {
+        if (!wide_) return equal_folded(a, fold_name(b));
+        return equal_folded(narrow_from_wide(a), fold_name(narrow_from_wide(b)));
     }
 
-    // Calls visit(name, value) for each key line of the section whose body
-    // starts at `body`, in file order, until visit returns false. The section
-    // ends where the next section line starts.
+    std::uint32_t name_hash(std::string_view name) const {
+        return wide_ ? folded_hash(narrow_from_wide(name)) : folded_hash(name);
+    }
+
+    std::string_view line_at(std::size_t start) const {
+        const std::size_t end = text_.find_first_of("\r\n", start);
+        return text_.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    }
+
+    // The name of the section line, or of the key line, starting at `start`.
+    std::string_view section_at(std::size_t start) const { return *section_name(visible_part(line_at(start))); }
+    std::string_view key_at(std::size_t start) const { return key_line(visible_part(line_at(start)))->name; }
+    std::size_t body_at(std::size_t start) const { return start + line_at(start).size(); }
+
+    // Calls visit(line start, name) for each section line from `from` on,
+    // until visit returns false.
+    template <typename Visit>
+    void for_each_section(std::size_t from, Visit visit) const {
+        Lines lines(text_.substr(from));
+        std::string_view line;
+        std::size_t start = 0;
+        while (lines.next(line, start)) {
+            // Most lines are no section lines; the test is cheap.
+            const std::size_t first = line.find_first_not_of(" \t\v\f\x1a");
+            if (first == std::string_view::npos || line[first] != '[') continue;
+            const auto name = section_name(visible_part(line));
+            if (name && !visit(from + start, *name)) return;
+        }
+    }
+
+    // Calls visit(line start, name, value) for each key line of the section
+    // whose body starts at `body`, in file order, until visit returns false.
+    // The section ends where the next section line starts.
     template <typename Visit>
     void for_each_key(std::size_t body, Visit visit) const {
         Lines lines(text_.substr(body));
@@ -256,53 +372,113 @@ private:
             const std::string_view visible = visible_part(line);
             if (section_name(visible)) return;
             const auto entry = key_line(visible);
-            if (entry && !visit(entry->name, entry->value)) return;
+            if (entry && !visit(body + start, entry->name, entry->value)) return;
         }
     }
 
-    // Where the body of the first section of that name starts, or npos.
-    // Keys before the first section line belong to no section and are never
-    // found. A section name that comes again is the same section only in its
-    // first place: the Windows reader searches the first one and stops there,
-    // so the keys of a repeated section are never found.
-    std::size_t find_section(const std::string& folded) const {
-        if (const auto known = sections_.find(folded); known != sections_.end()) return known->second.body;
-        Lines lines(text_.substr(scanned_to_));
-        std::string_view line;
-        std::size_t start = 0;
-        while (lines.next(line, start)) {
-            const auto name = section_name(visible_part(line));
-            if (!name) continue;
-            const std::size_t body = scanned_to_ + start + line.size();
-            if (!keep_index_) {
-                if (wide_ ? folded_key(*name) == folded : equal_folded(*name, folded)) return body;
-                continue;
+    // Where the body of the first section of that name at or after `from`
+    // starts, or npos. Keys before the first section line belong to no
+    // section and are never found. A section name that comes again is the
+    // same section only in its first place: the Windows reader searches the
+    // first one and stops there, so the keys of a repeated section are never
+    // found.
+    std::size_t find_section(const std::string& folded, std::size_t from) const {
+        std::size_t body = std::string_view::npos;
+        for_each_section(from, [&](std::size_t start, std::string_view name) {
+            if (!name_matches(name, folded)) return true;
+            body = body_at(start);
+            return false;
+        });
+        return body;
+    }
+
+    // The value of the first line with that key in the section (later ones
+    // are never seen), from the key line starting at `from` on.
+    std::optional<std::string_view> find_key(std::size_t from, const std::string& folded) const {
+        std::optional<std::string_view> found;
+        for_each_key(from, [&](std::size_t, std::string_view name, std::string_view value) {
+            if (!name_matches(name, folded)) return true;
+            found = value;
+            return false;
+        });
+        return found;
+    }
+
+    void index_sections() {
+        sections_.indexed_to = std::string_view::npos;
+        for_each_section(0, [&](std::size_t start, std::string_view name) {
+            const auto same = [&](std::uint32_t other) { return same_name(section_at(other), name); };
+            if (sections_.names.size() == kMaxIndexedNames && sections_.names.find(name_hash(name), same) ==
+                                                                  std::string_view::npos) {
+                sections_.indexed_to = start;
+                return false;
             }
-            auto [it, inserted] = sections_.try_emplace(folded_key(*name), Section{body, false, {}});
-            if (inserted && it->first == folded) {
-                scanned_to_ = body;
-                return body;
+            sections_.names.add(name_hash(name), static_cast<std::uint32_t>(start), same);
+            return true;
+        });
+    }
+
+    Directory index_keys(std::size_t body) const {
+        Directory keys;
+        keys.indexed_to = std::string_view::npos;
+        for_each_key(body, [&](std::size_t start, std::string_view name, std::string_view) {
+            const auto same = [&](std::uint32_t other) { return same_name(key_at(other), name); };
+            if (keys.names.size() == kMaxIndexedNames &&
+                keys.names.find(name_hash(name), same) == std::string_view::npos) {
+                keys.indexed_to = start;
+                return false;
             }
-        }
-        if (keep_index_) scanned_to_ = text_.size();
-        return std::string_view::npos;
+            keys.names.add(name_hash(name), static_cast<std::uint32_t>(start), same);
+            return true;
+        });
+        return keys;
+    }
+
+    // The line offset found for the name in the directory, asking `scan`
+    // (from where indexing stopped) for names the index does not hold.
+    template <typename NameAt, typename Scan>
+    static std::size_t look_up(Directory& dir, const std::string& folded, NameAt name_at, Scan scan,
+                               const Profile& self) {
+        const std::size_t found = dir.names.find(
+            folded_hash(folded), [&](std::uint32_t at) { return self.name_matches(name_at(at), folded); });
+        if (found != std::string_view::npos || dir.indexed_to == std::string_view::npos) return found;
+        if (const auto known = dir.beyond.find(folded); known != dir.beyond.end()) return known->second;
+        if (dir.beyond.size() >= kMaxRememberedNames) dir.beyond.clear();
+        return dir.beyond[folded] = scan(dir.indexed_to);
     }
 
     std::optional<std::string_view> indexed_value(const std::string& section, const std::string& key) const {
         std::lock_guard lock(mutex_);
-        if (find_section(section) == std::string_view::npos) return std::nullopt;
-        Section& known = sections_.find(section)->second;
-        if (!known.keys_known) {
-            // The first line with a key wins; later ones are never seen.
-            for_each_key(known.body, [&](std::string_view name, std::string_view value) {
-                known.values.try_emplace(folded_key(name), value);
-                return true;
-            });
-            known.keys_known = true;
-        }
-        const auto value = known.values.find(key);
-        if (value == known.values.end()) return std::nullopt;
-        return value->second;
+        const std::size_t section_line = look_up(
+            sections_, section, [&](std::size_t at) { return section_at(at); },
+            [&](std::size_t from) {
+                std::size_t line = std::string_view::npos;
+                for_each_section(from, [&](std::size_t start, std::string_view name) {
+                    if (!name_matches(name, section)) return true;
+                    line = start;
+                    return false;
+                });
+                return line;
+            },
+            *this);
+        if (section_line == std::string_view::npos) return std::nullopt;
+        const std::size_t body = body_at(section_line);
+        auto known = keys_.find(body);
+        if (known == keys_.end()) known = keys_.emplace(body, index_keys(body)).first;
+        const std::size_t key_line_start = look_up(
+            known->second, key, [&](std::size_t at) { return key_at(at); },
+            [&](std::size_t from) {
+                std::size_t line = std::string_view::npos;
+                for_each_key(from, [&](std::size_t start, std::string_view name, std::string_view) {
+                    if (!name_matches(name, key)) return true;
+                    line = start;
+                    return false;
+                });
+                return line;
+            },
+            *this);
+        if (key_line_start == std::string_view::npos) return std::nullopt;
+        return key_line(visible_part(line_at(key_line_start)))->value;
     }
 
     Bytes raw_;
@@ -311,67 +487,72 @@ private:
     bool wide_ = false;
     const bool keep_index_;
     mutable std::mutex mutex_;
-    mutable std::unordered_map<std::string, Section> sections_;
-    mutable std::size_t scanned_to_ = 0;
+    mutable Directory sections_;
+    mutable std::unordered_map<std::size_t, Directory> keys_;  // by section body
 };
 
 // ---- reading a file ------------------------------------------------------
 
 // A catalogue file is a few kilobytes. A file past this size is no catalogue:
 // it reads as a file that cannot be read (count 0) instead of being taken
-// into memory whole. Files of a hundred megabytes are still read.
+// into memory whole. Files of hundreds of megabytes are still read.
 constexpr std::uint64_t kLargestFile = 512ull << 20;
 
+std::int64_t nanoseconds(const struct timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// What the cache knows a file by. The change time is set by the kernel at
+// every write, rename, chmod or chown and no user tool can set it back, so a
+// file rewritten with its old size and modification time put back (as
+// `cp -p`, `touch -r` or an unpacker leave it) is still seen as changed. The
+// mode and owner decide whether the file may be read: they are part of it,
+// so that a file made unreadable is opened again (and refused) even on file
+// systems that keep no change time.
 struct FileId {
     dev_t device;
     ino_t inode;
     off_t size;
     std::int64_t mtime_ns;
+    std::int64_t ctime_ns;
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
     bool operator<(const FileId& o) const {
-        return std::tie(device, inode, size, mtime_ns) < std::tie(o.device, o.inode, o.size, o.mtime_ns);
+        return std::tie(device, inode, size, mtime_ns, ctime_ns, mode, owner, group) <
+               std::tie(o.device, o.inode, o.size, o.mtime_ns, o.ctime_ns, o.mode, o.owner, o.group);
     }
 };
 
-std::int64_t mtime_ns(const struct stat& st) {
-    return std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+FileId file_id(const struct stat& st) {
+    return {st.st_dev,           st.st_ino,  st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim),
+            st.st_mode,          st.st_uid,  st.st_gid};
 }
 
-FileId file_id(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, mtime_ns(st)}; }
+std::atomic<std::uint64_t> files_read{0};
 
 // Only regular files are read. A fifo is opened without waiting for a writer
 // (O_NONBLOCK) and then refused, like a directory or a device: none of them
-// is a profile file, and reading one could block or never end.
+// is a profile file, and reading one could block or never end. The file is
+// read into a buffer of its size; one that grows meanwhile is read as far as
+// that size, and its new size makes the next lookup read it again.
 std::optional<Bytes> read_regular_file(const std::filesystem::path& file, struct stat& st) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     std::optional<Bytes> result;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= kLargestFile) {
-        // One byte more than the size, to see the end of the file in one read.
-        std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
-        Bytes bytes{std::make_unique_for_overwrite<char[]>(room), 0};
+        const std::size_t size = static_cast<std::size_t>(st.st_size);
+        Bytes bytes = Bytes::of_size(size);
         bool failed = false;
-        for (;;) {
-            if (bytes.size == room) {
-                // The file grew while it was read; stop at the size limit.
-                if (room > kLargestFile) {
-                    failed = true;
-                    break;
-                }
-                room = std::min<std::size_t>(room * 2, kLargestFile + 1);
-                auto larger = std::make_unique_for_overwrite<char[]>(room);
-                std::copy(bytes.data.get(), bytes.data.get() + bytes.size, larger.get());
-                bytes.data = std::move(larger);
-            }
-            const ssize_t got = ::read(fd, bytes.data.get() + bytes.size, room - bytes.size);
+        while (bytes.size < size) {
+            const ssize_t got = ::read(fd, bytes.data.get() + bytes.size, size - bytes.size);
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                failed = true;
-                break;
-            }
-            if (got == 0) break;
+            if (got < 0) failed = true;
+            if (got <= 0) break;  // a file cut short while read ends where it ends
             bytes.size += static_cast<std::size_t>(got);
         }
-        if (!failed) result = std::move(bytes);
+        if (!failed) {
+            files_read.fetch_add(1, std::memory_order_relaxed);
+            result = std::move(bytes);
+        }
     }
     ::close(fd);
     return result;
@@ -379,14 +560,18 @@ std::optional<Bytes> read_regular_file(const std::filesystem::path& file, struct
 
 // ---- cache ---------------------------------------------------------------
 
-// Parsed files are kept by identity (device, inode), size and modification
-// time in nanoseconds: a file that changed in any of these is read afresh.
-// A file modified in the last two seconds is not kept, because file systems
-// stamp times with a coarse clock: two writes within one tick of it can leave
-// the same size and time behind, and the second must not be missed.
-constexpr std::int64_t kSettleNs = 2'000'000'000;
+// Parsed files are kept by what FileId holds: a file that changed in any of
+// it is read afresh. A file changed in the last two seconds is not kept,
+// because file systems stamp times with a coarse clock (the kernel's tick;
+// two seconds on FAT): two writes within one tick can leave the same size
+// and times behind, and the second must not be missed.
+constexpr std::int64_t kDefaultSettleNs = 2'000'000'000;
+std::atomic<std::int64_t> settle_ns{kDefaultSettleNs};
+
+// One file of any size the reader accepts is kept, so that lookups in it
+// cost the same as in a small one; the others share this many bytes.
 constexpr std::size_t kMaxCachedFiles = 32;
-constexpr std::size_t kMaxCachedBytes = 64u << 20;
+constexpr std::size_t kMaxOtherCachedBytes = 64u << 20;
 
 class ProfileCache {
 public:
@@ -398,20 +583,32 @@ public:
         return it->second.profile;
     }
 
-    void store(const FileId& id, std::shared_ptr<const Profile> profile) {
-        const std::size_t size = profile->size_in_memory();
-        if (size > kMaxCachedBytes) return;
+    // Drops what is kept of a file that changed, before it is read again, so
+    // that a large file is never held in two states at once.
+    void forget(const struct stat& st) {
         std::lock_guard lock(mutex_);
-        auto [it, inserted] = entries_.try_emplace(id, Entry{profile, ++clock_});
-        if (!inserted) return;
+        for (auto e = entries_.begin(); e != entries_.end();) {
+            if (e->first.device == st.st_dev && e->first.inode == st.st_ino) {
+                bytes_ -= e->second.size;
+                e = entries_.erase(e);
+            } else {
+                ++e;
+            }
+        }
+    }
+
+    void store(const FileId& id, std::shared_ptr<const Profile> profile) {
+        std::lock_guard lock(mutex_);
+        const std::size_t size = profile->size_in_memory();
+        entries_.emplace(id, Entry{std::move(profile), size, ++clock_});
         bytes_ += size;
         // Evict the least recently used files beyond the limits.
-        while (entries_.size() > kMaxCachedFiles || bytes_ > kMaxCachedBytes) {
+        while (entries_.size() > kMaxCachedFiles || bytes_ - largest() > kMaxOtherCachedBytes) {
             auto oldest = entries_.begin();
             for (auto e = entries_.begin(); e != entries_.end(); ++e) {
                 if (e->second.last_use < oldest->second.last_use) oldest = e;
             }
-            bytes_ -= oldest->second.profile->size_in_memory();
+            bytes_ -= oldest->second.size;
             entries_.erase(oldest);
         }
     }
@@ -425,8 +622,14 @@ public:
 private:
     struct Entry {
         std::shared_ptr<const Profile> profile;
+        std::size_t size = 0;
         std::uint64_t last_use = 0;
     };
+    std::size_t largest() const {
+        std::size_t most = 0;
+        for (const auto& e : entries_) most = std::max(most, e.second.size);
+        return most;
+    }
     std::mutex mutex_;
     std::map<FileId, Entry> entries_;
     std::size_t bytes_ = 0;
@@ -443,8 +646,8 @@ std::atomic<bool> cache_enabled{true};
 bool settled(const struct stat& st) {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t now_ns = std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    return mtime_ns(st) <= now_ns - kSettleNs;
+    const std::int64_t last_change = std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim));
+    return last_change <= nanoseconds(now) - settle_ns.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -461,12 +664,13 @@ ProfileValue read_profile_string(const std::filesystem::path& file, std::string_
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     if (use_cache) {
         if (const auto profile = cache().find(file_id(st))) return profile->lookup(section, key, capacity);
+        cache().forget(st);
     }
     auto bytes = read_regular_file(file, st);
     if (!bytes) return {};
     // `st` now describes the file as it was opened, before it was read: if it
     // changes while being read, the next lookup sees a new identity.
-    const bool keep = use_cache && settled(st) && bytes->size <= kMaxCachedBytes;
+    const bool keep = use_cache && settled(st) && bytes->size == std::size_t(st.st_size);
     auto profile = std::make_shared<const Profile>(std::move(*bytes), keep);
     if (keep) cache().store(file_id(st), profile);
     return profile->lookup(section, key, capacity);
@@ -478,5 +682,13 @@ void set_profile_cache_enabled(bool enabled) {
     cache_enabled.store(enabled, std::memory_order_relaxed);
     if (!enabled) cache().clear();
 }
+
+void set_profile_settle_time(std::chrono::nanoseconds settle) {
+    settle_ns.store(settle.count(), std::memory_order_relaxed);
+}
+
+void reset_profile_settle_time() { settle_ns.store(kDefaultSettleNs, std::memory_order_relaxed); }
+
+std::uint64_t profile_files_read() { return files_read.load(std::memory_order_relaxed); }
 
 }  // namespace skarvel

@@ -2,7 +2,9 @@
 // rules of the Windows profile reader that the catalogues were written for.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,7 +20,8 @@ struct ProfileValue {
 
 // Looks up `key` in `section` of the file at `file` (an ordinary Linux path,
 // already resolved), with an empty default and a buffer of `capacity` bytes.
-// Parsed files are cached by identity, size and modification time.
+// Parsed files are cached by identity, size, modification and change time,
+// mode and owner; a file changed in the last two seconds is read every time.
 ProfileValue read_profile_string(const std::filesystem::path& file, std::string_view section,
                                  std::string_view key, std::size_t capacity);
 
@@ -29,5 +32,15 @@ ProfileValue read_profile_string_from_bytes(std::string_view file_bytes, std::st
 // Drops every cached file (tests and benchmarks use it).
 void clear_profile_cache();
 void set_profile_cache_enabled(bool enabled);
+
+// How long after its last change a file is first kept (two seconds unless
+// set). Tests set it to zero to see the cache at work on files they have just
+// written; the reset puts the usual time back.
+void set_profile_settle_time(std::chrono::nanoseconds settle);
+void reset_profile_settle_time();
+
+// How many times a file has been read whole so far (tests and benchmarks
+// count reads with it).
+std::uint64_t profile_files_read();
 
 }  // namespace skarvel

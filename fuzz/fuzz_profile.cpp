@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,8 +39,7 @@ const std::filesystem::path& scratch_file() {
     return path;
 }
 
-// Writes the bytes and dates the file ten seconds back, so that the reader
-// takes it as settled and keeps it in its cache.
+// Writes the bytes and dates the file ten seconds back.
 bool write_settled(std::string_view bytes) {
     const int fd = ::open(scratch_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -76,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the window would show of it.
     (void)skarvel::decode_for_display(scanned.value);
 
+    // Kept at once, though written just now (the change time cannot be set back).
+    skarvel::set_profile_settle_time(std::chrono::nanoseconds(0));
     skarvel::clear_profile_cache();
     if (!write_settled(file)) return 0;
     const skarvel::ProfileValue first = skarvel::read_profile_string(scratch_file(), section, key, capacity);

@@ -1,4 +1,5 @@
 // The profile reader on real files: odd and bad files, huge ones, and the cache.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -156,15 +158,54 @@ TEST(ProfileFile, MegabyteLineIsCutOrKeptWhole) {
     EXPECT_EQ(read_profile_string(dir / "long.ini", "s", "after", 80).value, "v");
 }
 
-// The cache: a file whose identity, size and time are unchanged is not read
-// again; any change to them is seen at once.
+// A kept file is indexed up to a bounded number of names per section and of
+// sections; the names past that bound are found by scanning. Both sides of
+// the bound answer as a plain scan of the bytes does.
+TEST(ProfileFile, FileOfManyNamesAnswersAlikeCachedOrNot) {
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i) bytes += "[n" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+    bytes += "[N5]\nk=repeated\n[last]\n";
+    for (int i = 0; i < 70000; ++i) bytes += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    bytes += "K69999=repeated\n[after]\nk=end\n[n69999]\nk=again\n";
+    TempDir dir;
+    write_file(dir / "many.ini", bytes);
+    test::set_mtime(dir / "many.ini", std::time(nullptr) - 3600);
+    set_profile_settle_time(std::chrono::nanoseconds(0));
+    clear_profile_cache();
+    const std::pair<const char*, const char*> asks[] = {
+        {"n0", "k"},     {"N65535", "K"},    {"n65536", "k"},     {"n69999", "k"},  {"n5", "k"},
+        {"last", "k0"},  {"last", "k65536"}, {"last", "K69999"},  {"last", "k70000"}, {"after", "k"},
+        {"none", "k"},   {"n70000", "k"},    {"last", "missing"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [section, key] : asks) {
+            SCOPED_TRACE(std::string(section) + "/" + key + (round ? " again" : ""));
+            const ProfileValue cached = read_profile_string(dir / "many.ini", section, key, 80);
+            const ProfileValue scanned = read_profile_string_from_bytes(bytes, section, key, 80);
+            EXPECT_EQ(cached.value, scanned.value);
+            EXPECT_EQ(cached.count, scanned.count);
+        }
+    }
+    EXPECT_EQ(read_profile_string(dir / "many.ini", "n69999", "k", 80).value, "69999");
+    EXPECT_EQ(read_profile_string(dir / "many.ini", "last", "k69999", 80).value, "69999");
+    reset_profile_settle_time();
+}
+
+// The cache: a file whose identity, size, times, mode and owner are
+// unchanged is not read again; any change to them is seen at once. The
+// fixture keeps files as soon as they are written; only the test of freshly
+// written files uses the usual settling time.
 class ProfileCacheTest : public testing::Test {
 protected:
     void SetUp() override {
         set_profile_cache_enabled(true);
+        set_profile_settle_time(std::chrono::nanoseconds(0));
         clear_profile_cache();
     }
-    void TearDown() override { set_profile_cache_enabled(true); }
+    void TearDown() override {
+        set_profile_cache_enabled(true);
+        reset_profile_settle_time();
+    }
 
     std::string read(const std::filesystem::path& file) {
         return read_profile_string(file, "s", "k", 80).value;
@@ -174,18 +215,58 @@ protected:
     const std::time_t an_hour_ago = std::time(nullptr) - 3600;
 };
 
-TEST_F(ProfileCacheTest, UnchangedFileIsNotReadAgain) {
+struct timespec change_time(const std::filesystem::path& file) {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return st.st_ctim;
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Rewrites a file in place and puts its modification time back, as `cp -p`,
+// `touch -r` or an unpacker leave it, after the kernel's clock has moved on
+// (it stamps change times a tick at a time).
+void rewrite_keeping_mtime(const std::filesystem::path& file, std::string_view bytes, std::time_t seconds,
+                           long nanoseconds) {
+    const struct timespec before = change_time(file);
+    for (int tries = 0; tries < 100 && same_time(change_time(file), before); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        write_file(file, bytes);
+        test::set_mtime(file, seconds, nanoseconds);
+    }
+}
+
+TEST_F(ProfileCacheTest, UnchangedFileIsReadOnce) {
+    const auto file = dir / "a.ini";
+    write_file(file, "[s]\nk=old\n[t]\nj=other\n");
+    test::set_mtime(file, an_hour_ago, 123456789);
+    const std::uint64_t reads = profile_files_read();
+    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(read_profile_string(file, "T", "J", 80).value, "other");
+    EXPECT_EQ(read_profile_string(file, "u", "k", 80).count, 0u);
+    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(profile_files_read(), reads + 1);
+
+    clear_profile_cache();
+    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(profile_files_read(), reads + 2);
+}
+
+TEST_F(ProfileCacheTest, RewriteWithItsOldModificationTimeIsSeen) {
+    // Same size, same modification time to the nanosecond: only the change
+    // time tells the two apart.
     const auto file = dir / "a.ini";
     write_file(file, "[s]\nk=old\n");
     test::set_mtime(file, an_hour_ago, 123456789);
     ASSERT_EQ(read(file), "old");
+    const std::uint64_t reads = profile_files_read();
+    ASSERT_EQ(read(file), "old");
+    ASSERT_EQ(profile_files_read(), reads) << "the file was not kept";
 
-    // Same size, same time: only the cache can still answer "old".
-    write_file(file, "[s]\nk=new\n");
-    test::set_mtime(file, an_hour_ago, 123456789);
-    EXPECT_EQ(read(file), "old");
-
-    clear_profile_cache();
+    rewrite_keeping_mtime(file, "[s]\nk=new\n", an_hour_ago, 123456789);
+    EXPECT_EQ(read(file), "new");
     EXPECT_EQ(read(file), "new");
 }
 
@@ -215,15 +296,59 @@ TEST_F(ProfileCacheTest, AnyChangeOfIdentitySizeOrTimeIsSeen) {
 
 TEST_F(ProfileCacheTest, FreshlyWrittenFileIsNotKept) {
     // Two writes within one tick of the file system's clock leave the same
-    // time behind; a file that new must be read every time.
-    const auto file = dir / "a.ini";
+    // times behind, change time included; a file changed that recently must
+    // be read every time. Its modification time may say it is old.
+    reset_profile_settle_time();
     const std::time_t now = std::time(nullptr);
-    write_file(file, "[s]\nk=old\n");
-    test::set_mtime(file, now);
-    ASSERT_EQ(read(file), "old");
-    write_file(file, "[s]\nk=new\n");
-    test::set_mtime(file, now);
-    EXPECT_EQ(read(file), "new");
+    for (const std::time_t mtime : {now, an_hour_ago}) {
+        SCOPED_TRACE(mtime == now ? "written now" : "written now, modification time an hour back");
+        const auto file = dir / "a.ini";
+        write_file(file, "[s]\nk=old\n");
+        test::set_mtime(file, mtime);
+        ASSERT_EQ(read(file), "old");
+        write_file(file, "[s]\nk=new\n");
+        test::set_mtime(file, mtime);
+        EXPECT_EQ(read(file), "new");
+        std::filesystem::remove(file);
+    }
+}
+
+// Runs `body` in a child process as a user who is not root (nobody, when the
+// tests run as root: root reads files of any mode). Gives the child's exit
+// status, or -1 when it did not exit.
+int exit_status_as_user(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ProfileCacheTest, FileMadeUnreadableIsNoLongerShown) {
+    const int status = exit_status_as_user([] {
+        char pattern[] = "/tmp/skarvel-mode-XXXXXX";
+        if (!::mkdtemp(pattern)) return 91;
+        const std::filesystem::path file = std::filesystem::path(pattern) / "a.ini";
+        write_file(file, "[s]\nk=value\n");
+        test::set_mtime(file, std::time(nullptr) - 3600);
+        int result = 0;
+        if (read_profile_string(file, "s", "k", 80).value != "value") result = 2;
+        const std::uint64_t reads = profile_files_read();
+        if (!result && read_profile_string(file, "s", "k", 80).value != "value") result = 2;
+        if (!result && profile_files_read() != reads) result = 3;  // not kept
+        ::chmod(file.c_str(), 0);
+        if (!result && read_profile_string(file, "s", "k", 80).count != 0) result = 4;  // stale
+        ::chmod(file.c_str(), 0644);
+        if (!result && read_profile_string(file, "s", "k", 80).value != "value") result = 5;
+        std::filesystem::remove_all(pattern);
+        return result;
+    });
+    if (status == 90 || status == 91) GTEST_SKIP() << "cannot run as another user than root here";
+    EXPECT_EQ(status, 0) << "2: not read, 3: not kept, 4: still shown when unreadable, 5: not read again";
 }
 
 TEST_F(ProfileCacheTest, DisabledCacheReadsEveryTime) {
@@ -232,9 +357,10 @@ TEST_F(ProfileCacheTest, DisabledCacheReadsEveryTime) {
     test::set_mtime(file, an_hour_ago);
     ASSERT_EQ(read(file), "old");
     set_profile_cache_enabled(false);
-    write_file(file, "[s]\nk=new\n");
-    test::set_mtime(file, an_hour_ago);
-    EXPECT_EQ(read(file), "new");
+    const std::uint64_t reads = profile_files_read();
+    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(profile_files_read(), reads + 2);
 }
 
 TEST_F(ProfileCacheTest, CachedAnswersEqualFreshOnes) {

@@ -2,6 +2,7 @@
 // and what the Windows reader would store for it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "catalogue/profile.h"
@@ -142,13 +143,17 @@ TEST_P(ProfileRule, HoldsForACachedFile) {
     test::write_file(dir / "rule.ini", rule.file);
     test::set_mtime(dir / "rule.ini", std::time(nullptr) - 3600);
     set_profile_cache_enabled(true);
+    set_profile_settle_time(std::chrono::nanoseconds(0));
     clear_profile_cache();
+    const std::uint64_t reads = profile_files_read();
     for (const char* round : {"first read", "from the cache"}) {
         SCOPED_TRACE(round);
         const ProfileValue got = read_profile_string(dir / "rule.ini", rule.section, rule.key, rule.capacity);
         EXPECT_EQ(got.value, rule.value);
         EXPECT_EQ(got.count, rule.value.size());
     }
+    EXPECT_EQ(profile_files_read(), reads + 1);
+    reset_profile_settle_time();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ProfileRule, testing::ValuesIn(kRules),
