@@ -92,4 +92,36 @@ BENCHMARK(BM_DecodeJpeg)->Apply(skarvel_bench::spread)
     ->Args({4000, 3000})
     ->Unit(benchmark::kMicrosecond);
 
+// The same pictures as shown: as a screenshot (the top-left 220 x 165 of a
+// fixed control, all that is decoded), and as the big picture in a window
+// held to a 1024 x 740 work area (scaled down while decoding, then averaged).
+// BM_DecodeJpeg above is what both cost when the whole picture is decoded.
+void BM_DecodeJpegShown(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const bool screenshot = state.range(2) == 0;
+    const std::string& bytes = jpeg_of(width, height);
+    if (bytes.empty()) {
+        state.SkipWithError("the test picture could not be made");
+        return;
+    }
+    const skarvel::PictureShown shown =
+        screenshot ? skarvel::PictureShown{{220, 165}, {}} : skarvel::PictureShown{{}, {1024, 740}};
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        skarvel::Pixmap picture = media().decode_picture(skarvel::PictureFormat::jpeg, bytes, "bench.jpg", shown);
+        kept = picture.pixels.size();
+        benchmark::DoNotOptimize(picture.pixels.data());
+    }
+    state.counters["px"] = double(width) * height;
+    state.counters["kept_px"] = double(kept);
+}
+BENCHMARK(BM_DecodeJpegShown)->Apply(skarvel_bench::spread)
+    ->ArgNames({"w", "h", "fit"})
+    ->Args({220, 165, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({4000, 3000, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({4000, 3000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -72,6 +72,9 @@ public:
     virtual void set_position(WindowId window, Point position) = 0;
     virtual void raise(WindowId window) = 0;
     virtual Size screen_size() = 0;
+    // The part of the screen a window may take: the screen without the
+    // desktop's panels and docks.
+    virtual Rect work_area() = 0;
 
     // The window's pixels, painted in place: the SDL backend hands out the
     // very memory the screen is updated from, so a window costs one picture

@@ -41,7 +41,18 @@ void Control::set_enabled(bool enabled) {
 void Image::load_from_file(const std::string& name) {
     Application& app = form().application();
     if (app.on_picture_load) app.on_picture_load(*this, name);
-    auto picture = std::make_shared<const Pixmap>(load_picture_file(app.media(), name));
+    // A control of a fixed size shows the picture from its top-left corner,
+    // so only that part is decoded. A picture that sizes its window is held
+    // to the screen's work area: no screen can show a larger one whole, and
+    // its pixels would cost memory for nothing.
+    PictureShown shown;
+    if (!auto_size_) {
+        shown.top_left = {bounds().width, bounds().height};
+    } else if (form().auto_size()) {
+        const Rect area = app.backend().work_area();
+        shown.fit = {std::max(1, area.width - bounds().x), std::max(1, area.height - bounds().y)};
+    }
+    auto picture = std::make_shared<const Pixmap>(load_picture_file(app.media(), name, shown));
     replace_picture(std::move(picture));
     source_ = Source::file;
     file_name_ = name;

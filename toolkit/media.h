@@ -50,15 +50,42 @@ enum class PictureFormat { jpeg, bmp, ico, png, gif, wmf, emf };
 inline constexpr int max_picture_side = 16384;
 inline constexpr std::int64_t max_picture_pixels = 100'000'000;
 
+// How much of a picture is shown, so that no more of it is decoded and kept.
+// Both empty: the whole picture at its own size.
+struct PictureShown {
+    // A control of a fixed size shows a picture from its top-left corner:
+    // only this part of it is decoded (less where the picture is smaller).
+    Size top_left;
+    // A picture larger than this (a window that takes its picture's size
+    // cannot be larger than the screen) is scaled down smoothly to fit, its
+    // aspect kept.
+    Size fit;
+};
+
 class Media {
 public:
     virtual ~Media() = default;
     virtual TextRenderer& text() = 0;
     // Decodes a whole picture. Throws PictureError naming `name` for damaged
     // data, a size over the limits, or a format that cannot be decoded.
-    virtual Pixmap decode_picture(PictureFormat format, std::string_view bytes,
-                                  const std::string& name) = 0;
+    Pixmap decode_picture(PictureFormat format, std::string_view bytes, const std::string& name) {
+        return decode_picture(format, bytes, name, PictureShown{});
+    }
+    // Decodes what `shown` asks for. The limits and the messages are those of
+    // the whole picture, from its header; damaged data is found in the part
+    // decoded (a picture cut short below the part shown shows as it is).
+    virtual Pixmap decode_picture(PictureFormat format, std::string_view bytes, const std::string& name,
+                                  const PictureShown& shown) = 0;
 };
+
+// The pixels of `picture` that a control of `size` shows from its top-left
+// corner, as their own picture.
+Pixmap crop_top_left(Pixmap picture, Size size);
+// `picture` scaled down by area averaging to fit in `size`, its aspect kept;
+// as it is when it fits already.
+Pixmap shrink_to_fit(Pixmap picture, Size size);
+// The size a picture of `size` is shown at when it must fit in `limit`.
+Size fitted_size(Size size, Size limit);
 
 // The one implementation (toolkit/sdl/media.cpp).
 std::unique_ptr<Media> make_media();

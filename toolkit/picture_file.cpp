@@ -77,7 +77,7 @@ std::string picture_extension(std::string_view name) {
     return std::string(name.substr(at + 1));
 }
 
-Pixmap load_picture_file(Media& media, const std::string& name) {
+Pixmap load_picture_file(Media& media, const std::string& name, const PictureShown& shown) {
     const std::string ext = picture_extension(name);
     const std::optional<PictureFormat> format = picture_format_for_extension(ext);
     if (!format) throw PictureError("Unknown picture file extension (." + ext + ")");
@@ -90,7 +90,7 @@ Pixmap load_picture_file(Media& media, const std::string& name) {
     }
     if (!path) cannot_open(name);
     const std::string bytes = read_regular_file(*path, name);
-    return media.decode_picture(*format, bytes, name);
+    return media.decode_picture(*format, bytes, name, shown);
 }
 
 }  // namespace skarvel

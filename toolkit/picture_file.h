@@ -22,6 +22,7 @@ std::string picture_extension(std::string_view name);
 // Throws PictureError: "Unknown picture file extension (.EXT)" for an
 // extension no decoder takes, "Cannot open file NAME" (NAME as passed) for a
 // name that does not lead to a readable file, or the decoder's message.
-Pixmap load_picture_file(Media& media, const std::string& name);
+// Decodes no more of the picture than `shown` says is shown.
+Pixmap load_picture_file(Media& media, const std::string& name, const PictureShown& shown = {});
 
 }  // namespace skarvel

@@ -113,13 +113,13 @@ echo "monkey: after 1000 events rss=${rss1} KB fds=${fds1}; after $events events
 [ "$rss2" -le $((rss1 + allowed_growth_kb)) ] || fail "memory grew from $rss1 KB to $rss2 KB"
 
 # The 100 MB category: its list, an entry, the 8000 x 6000 picture in the
-# picture window.
+# picture window, scaled down to the replay's work area (1024 x 740).
 printf '%s\n' 'click drivers' 'click game1' 'click screenshot' 'dump' 'close pic' 'close main' > "$work/video.script"
 start=$(date +%s)
 timeout 300 "$tool" replay "$work/video.script" > "$work/video.txt" 2>&1 || fail "100 MB category: $(tail -n 20 "$work/video.txt")"
 echo "monkey: the 100 MB category and the 8000 x 6000 picture window in $(($(date +%s) - start)) s"
 grep -q '^game8 visible=1 .* text="Vaizdas 8"$' "$work/video.txt" || fail "100 MB category: list not shown"
-grep -q '^pic visible=1 at=[-0-9]*,[-0-9]* size=8000x6000$' "$work/video.txt" ||
+grep -q '^pic visible=1 at=[-0-9]*,[-0-9]* size=987x740$' "$work/video.txt" ||
   fail "the big picture window: $(grep -a -e '^pic ' -e '^error' "$work/video.txt")"
 # The one failure on this way: the category's header is a GIF named .jpg.
 grep -a '^error' "$work/video.txt" | grep -avxF 'error: File buttons\vaizdas.jpg is not a JPEG picture.' &&

@@ -167,6 +167,29 @@ TEST_F(FormTest, AutoSizedWindowFollowsItsPictureAndReturnsWhereItWas) {
     EXPECT_TRUE(app.quitting());
 }
 
+// A picture keeps no more pixels than its control shows: a fixed control
+// its top-left part, a window that takes its picture's size no more than
+// the screen's work area (here 400 x 272: a 400 x 300 screen less its panel).
+TEST(PictureShownTest, ControlsKeepOnlyThePixelsTheyShow) {
+    HeadlessBackend backend({400, 300});
+    Application app(backend);
+    TestForm* form = nullptr;
+    SizedForm* sized = nullptr;
+    app.create_form(form);
+    app.create_form(sized);
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(collection);
+    form->picture->load_from_file("big\\one.jpg");  // 640 x 480 in a 50 x 50 control
+    sized->image->load_from_file("big\\one.jpg");
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(form->picture->picture()->width, 50);
+    EXPECT_EQ(form->picture->picture()->height, 50);
+    EXPECT_EQ(form->picture->bounds(), (Rect{10, 10, 50, 50}));
+    EXPECT_EQ(sized->image->picture()->width, 363);
+    EXPECT_EQ(sized->image->picture()->height, 272);
+    EXPECT_EQ(sized->client_size(), (Size{363, 272}));
+}
+
 }  // namespace
 }  // namespace skarvel
 

@@ -28,6 +28,8 @@ public:
     void set_position(WindowId window, Point position) override;
     void raise(WindowId window) override;
     Size screen_size() override { return screen_; }
+    // A panel 28 pixels high along the bottom, as many desktops have.
+    Rect work_area() override { return {0, 0, screen_.width, screen_.height - 28}; }
     WindowSurface surface(WindowId window) override;
     void present(WindowId window, const std::vector<Rect>& dirty) override;
     void set_cursor(CursorShape shape) override { cursor_ = shape; }

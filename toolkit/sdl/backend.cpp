@@ -197,6 +197,15 @@ public:
         return {r.w, r.h};
     }
 
+    Rect work_area() override {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(0, &r) != 0) {
+            const Size screen = screen_size();
+            return {0, 0, screen.width, screen.height};
+        }
+        return {r.x, r.y, r.w, r.h};
+    }
+
     WindowSurface surface(WindowId window) override {
         WindowState& w = state(window);
         SDL_Surface* target = SDL_GetWindowSurface(w.sdl);

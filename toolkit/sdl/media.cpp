@@ -2,6 +2,8 @@
 // SDL's video subsystem is never started here.
 #include "toolkit/media.h"
 
+#include <utility>
+
 #include "toolkit/error.h"
 #include "toolkit/sdl/media_internal.h"
 
@@ -14,7 +16,21 @@ public:
 
     TextRenderer& text() override { return *text_; }
 
-    Pixmap decode_picture(PictureFormat format, std::string_view bytes, const std::string& name) override {
+    using Media::decode_picture;
+
+    Pixmap decode_picture(PictureFormat format, std::string_view bytes, const std::string& name,
+                          const PictureShown& shown) override {
+        // JPEG decodes only what is shown; the others are cut or scaled down
+        // once decoded, so that no more than that is kept.
+        if (format == PictureFormat::jpeg) return media_detail::decode_jpeg(bytes, name, shown);
+        Pixmap whole = decode_whole(format, bytes, name);
+        if (shown.top_left.width > 0 && shown.top_left.height > 0) return crop_top_left(std::move(whole), shown.top_left);
+        if (shown.fit.width > 0 && shown.fit.height > 0) return shrink_to_fit(std::move(whole), shown.fit);
+        return whole;
+    }
+
+private:
+    static Pixmap decode_whole(PictureFormat format, std::string_view bytes, const std::string& name) {
         // A file of another format than its extension says is refused: the
         // old loader chose its decoder by the extension alone and failed the
         // same way, and the message says what is wrong.
@@ -30,7 +46,6 @@ public:
         throw PictureError("Cannot show the picture in file " + name + " (unknown format)");
     }
 
-private:
     std::unique_ptr<TextRenderer> text_;
 };
 

@@ -24,9 +24,19 @@ struct FaceChoice {
 };
 FaceChoice choose_face(const std::string& family, bool bold, bool fixed_pitch);
 
+// The decoders' messages (media_picture.cpp), each naming the file as passed.
+[[noreturn]] void damaged(const std::string& name, const std::string& why);
+[[noreturn]] void too_large(const std::string& name, std::int64_t w, std::int64_t h);
+// Refuses a size over the limits of media.h, or none at all.
+void check_size(const std::string& name, std::int64_t w, std::int64_t h);
+// The file must start with `magic` to be a picture of `format` at all.
+void check_magic(std::string_view bytes, std::string_view magic, const char* format, const std::string& name);
+
 // Each throws PictureError naming `name` when the bytes are not a picture of
 // that format, are damaged, or claim a size over the limits of media.h.
-Pixmap decode_jpeg(std::string_view bytes, const std::string& name);
+// JPEG decodes no more than `shown` asks for (media_jpeg.cpp); the others
+// decode whole.
+Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
 Pixmap decode_png(std::string_view bytes, const std::string& name);
 Pixmap decode_gif(std::string_view bytes, const std::string& name);
 Pixmap decode_bmp(std::string_view bytes, const std::string& name);
@@ -34,6 +44,10 @@ Pixmap decode_ico(std::string_view bytes, const std::string& name);
 
 // The pixels of a PNG whose header decode_png has checked (media_png.cpp).
 Pixmap read_png(std::string_view bytes, const std::string& name);
+
+// `picture` resampled to `size` by area averaging (no larger than it is),
+// see-through pixels weighed by their alpha (media_resize.cpp).
+Pixmap shrink_to(const Pixmap& picture, Size size);
 
 // Metafiles (media_metafile*.cpp): an enhanced or a placeable Windows
 // metafile, whichever the bytes are, drawn at its own size.

@@ -2,8 +2,8 @@
 // checked against the limits, because the libraries allocate whatever a header
 // claims: a 2 KB file can otherwise ask for gigabytes.
 //
-// JPEG goes through TurboJPEG, which reports damaged data (SDL_image would
-// quietly show grey or garbled pixels); PNG through libpng (media_png.cpp);
+// JPEG goes through TurboJPEG and libjpeg (media_jpeg.cpp), which report
+// damaged data (SDL_image would quietly show grey or garbled pixels); PNG through libpng (media_png.cpp);
 // BMP and ICO through SDL; GIF through giflib (media_gif.cpp) after our own
 // walk over its blocks (media_gif_walk.h).
 //
@@ -11,11 +11,10 @@
 // alpha, the GIF transparent colour, an icon's mask) is kept as alpha, and the
 // painter blends it over what lies below; every other pixel is opaque.
 //
-// In this file: the messages and size check, header reading, decode_jpeg,
-// the SDL glue, the icon bitmap (mask) reader, then decode_png,
+// In this file: header reading, the messages and size check (shared with
+// media_jpeg.cpp), the SDL glue, the icon bitmap (mask) reader, then decode_png,
 // decode_gif, decode_bmp and decode_ico with their header checks.
 #include <SDL.h>
-#include <turbojpeg.h>
 
 #include <bit>
 #include <climits>
@@ -34,6 +33,25 @@
 
 namespace skarvel::media_detail {
 namespace {
+
+// --- Reading little- and big-endian numbers out of a header. ---
+
+std::uint32_t byte_at(std::string_view b, std::size_t at) { return static_cast<unsigned char>(b[at]); }
+std::uint32_t le16(std::string_view b, std::size_t at) { return byte_at(b, at) | byte_at(b, at + 1) << 8; }
+std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
+std::uint32_t be32(std::string_view b, std::size_t at) {
+    return byte_at(b, at) << 24 | byte_at(b, at + 1) << 16 | byte_at(b, at + 2) << 8 | byte_at(b, at + 3);
+}
+void put_le32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+std::string le32_bytes(std::uint32_t v) {
+    std::string s(4, '\0');
+    put_le32(s, 0, v);
+    return s;
+}
+
+}  // namespace
 
 // --- Messages: short, and each names the file as it was passed. ---
 
@@ -56,75 +74,6 @@ void check_magic(std::string_view bytes, std::string_view magic, const char* for
     if (bytes.empty()) throw PictureError("File " + name + " is empty");
     if (bytes.substr(0, magic.size()) != magic)
         throw PictureError("File " + name + " is not a " + format + " picture");
-}
-
-// --- Reading little- and big-endian numbers out of a header. ---
-
-std::uint32_t byte_at(std::string_view b, std::size_t at) { return static_cast<unsigned char>(b[at]); }
-std::uint32_t le16(std::string_view b, std::size_t at) { return byte_at(b, at) | byte_at(b, at + 1) << 8; }
-std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
-std::uint32_t be32(std::string_view b, std::size_t at) {
-    return byte_at(b, at) << 24 | byte_at(b, at + 1) << 16 | byte_at(b, at + 2) << 8 | byte_at(b, at + 3);
-}
-void put_le32(std::string& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
-}
-std::string le32_bytes(std::uint32_t v) {
-    std::string s(4, '\0');
-    put_le32(s, 0, v);
-    return s;
-}
-
-// --- JPEG ---
-
-struct TjCloser {
-    void operator()(void* h) const { tjDestroy(h); }
-};
-using TjHandle = std::unique_ptr<void, TjCloser>;
-
-// TurboJPEG fills the alpha byte of the X/A formats with 0xff; which byte
-// order matches our 0xAARRGGBB words depends on the machine.
-constexpr int native_argb = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
-
-// CMYK and YCCK files (from print workflows) decode to CMYK only. Nearly all
-// of them come from Adobe software, which stores the inks inverted.
-void cmyk_to_pixmap(const std::vector<unsigned char>& cmyk, Pixmap& out) {
-    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-        const unsigned c = cmyk[4 * i], m = cmyk[4 * i + 1], y = cmyk[4 * i + 2], k = cmyk[4 * i + 3];
-        const std::uint32_t r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
-        out.pixels[i] = 0xff000000u | r << 16 | g << 8 | b;
-    }
-}
-
-}  // namespace
-
-Pixmap decode_jpeg(std::string_view bytes, const std::string& name) {
-    check_magic(bytes, "\xff\xd8\xff", "JPEG", name);
-    TjHandle tj(tjInitDecompress());
-    if (!tj) throw PictureError("Cannot decode the picture in file " + name + " (" + tjGetErrorStr2(nullptr) + ")");
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto size = static_cast<unsigned long>(bytes.size());
-
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
-        damaged(name, tjGetErrorStr2(tj.get()));
-    check_size(name, width, height);
-
-    // A warning (data ending early, a corrupt segment) means some pixels are
-    // made up: show the error rather than a half-grey picture.
-    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    Pixmap out(width, height);
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
-        std::vector<unsigned char> cmyk(out.pixels.size() * 4);
-        if (tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height, TJPF_CMYK, flags) != 0)
-            damaged(name, tjGetErrorStr2(tj.get()));
-        cmyk_to_pixmap(cmyk, out);
-    } else {
-        if (tjDecompress2(tj.get(), data, size, reinterpret_cast<unsigned char*>(out.pixels.data()), width,
-                          width * 4, height, native_argb, flags) != 0)
-            damaged(name, tjGetErrorStr2(tj.get()));
-    }
-    return out;
 }
 
 namespace {
