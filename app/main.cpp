@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "toolkit/application.h"
 #include "toolkit/error.h"
+#include "toolkit/media.h"
 #include "toolkit/sdl/sdl_backend.h"
 
 int main() {
@@ -18,21 +19,30 @@ int main() {
     try {
         media = skarvel::make_media();
         prepared = skarvel::prepare_in_background(media);
-    } catch (const std::exception&) {
-        // Then all of it is done later, on this thread, where a failure is
-        // shown in the error box.
-        media.reset();
+    } catch (const std::exception& error) {
+        // No font engine: not even an error box can be drawn.
+        std::fprintf(stderr, "skarvel: no usable font: %s\n", error.what());
+        return 1;
     }
     std::unique_ptr<skarvel::Backend> backend;
     try {
         const skarvel::Pixmap icon = skarvel::window_icon();
-        backend = skarvel::make_sdl_backend({.app_name = skarvel::application_title, .icon = &icon, .media = media});
+        backend = skarvel::make_sdl_backend({.app_name = skarvel::application_title, .icon = &icon, .media = media, .real_display = true});
     } catch (const std::exception& error) {
         // Without a display there is no window to show the error in.
         std::fprintf(stderr, "skarvel: %s\n", error.what());
         return 1;
     }
-    if (prepared.valid()) prepared.wait();
+    prepared.wait();
+    try {
+        // The error box's font: without it no failure could be shown. The
+        // carried faces are always there, so this fails only when the font
+        // engine cannot read them.
+        media->text().metrics(skarvel::FontSpec{"MS Sans Serif", -12});
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "skarvel: no usable font: %s\n", error.what());
+        return 1;
+    }
     environment.reset();
     skarvel::Application app(*backend);
     try {

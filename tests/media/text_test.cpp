@@ -23,15 +23,20 @@ TEST(Fonts, FamiliesFindTheirFaces) {
         bool bold, fixed;
         const char* file;
     } cases[] = {
-        {"Arial", false, false, "LiberationSans-Regular.ttf"},
-        {"Arial", true, false, "LiberationSans-Bold.ttf"},
-        {"arial", true, false, "LiberationSans-Bold.ttf"},
+        // The window's families are drawn with the faces the program carries.
+        {"Arial", false, false, "SkarvelSans-Regular.ttf"},
+        {"Arial", true, false, "SkarvelSans-Bold.ttf"},
+        {"arial", true, false, "SkarvelSans-Bold.ttf"},
         // Pitch wins over the face name, as with the Windows font mapper.
-        {"Arial", true, true, "LiberationMono-Bold.ttf"},
-        {"Arial", false, true, "LiberationMono-Regular.ttf"},
-        {"Courier New", false, false, "LiberationMono-Regular.ttf"},
-        {"MS Sans Serif", true, false, "LiberationSans-Bold.ttf"},
-        {"MS Sans Serif", false, false, "LiberationSans-Regular.ttf"},
+        {"Arial", true, true, "SkarvelMono-Bold.ttf"},
+        {"Arial", false, true, "SkarvelMono-Regular.ttf"},
+        {"Courier New", false, false, "SkarvelMono-Regular.ttf"},
+        {"MS Sans Serif", true, false, "SkarvelSans-Bold.ttf"},
+        {"MS Sans Serif", false, false, "SkarvelSans-Regular.ttf"},
+        // Other families come from the system (fonts-dejavu-core), unless
+        // the pitch asked for is not theirs.
+        {"DejaVu Sans", false, false, "DejaVuSans.ttf"},
+        {"DejaVu Sans", false, true, "SkarvelMono-Regular.ttf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(face_file(c.family, c.bold, c.fixed), c.file) << c.family << " bold=" << c.bold << " fixed=" << c.fixed;
@@ -87,6 +92,8 @@ TEST_F(Text, FixedPitchGivesEqualWidths) {
 
 constexpr std::uint32_t paper = 0xff203040u;
 
+int changed_pixels(const Pixmap& p, const Rect& area);
+
 // Rows from the top where a text drawn at 0,0 leaves ink.
 std::pair<int, int> ink_rows(TextRenderer& text, const FontSpec& font, const char* utf8) {
     Pixmap p(100, 60, paper);
@@ -115,6 +122,27 @@ TEST_F(Text, LithuanianLettersAndQuotesHaveGlyphs) {
     const int ascent = text.metrics(big).ascent;
     EXPECT_GT(ink_rows(text, big, "„").first, ascent / 2);
     EXPECT_LT(ink_rows(text, big, "“").second, ascent / 2);
+}
+
+// Characters the carried faces lack are drawn from a system face that has
+// them, on the same baseline; what no face has is the carried face's box.
+TEST_F(Text, SystemFacesLendTheCharactersTheCarriedOnesLack) {
+    const FontSpec big = arial(-40);
+    auto drawn = [&](const char* utf8) {
+        Pixmap p(120, 60, paper);
+        text.draw_text(p, p.bounds(), 0, 0, big, utf8);
+        return p;
+    };
+    // An arrow (DejaVu Sans has it, the carried subset not) and a private-use
+    // character that no font here has.
+    const Pixmap arrow = drawn("\u2192"), nobody = drawn("\ue000"), other = drawn("\ue001");
+    EXPECT_TRUE(nobody.pixels == other.pixels);
+    EXPECT_FALSE(arrow.pixels == nobody.pixels);
+    EXPECT_GT(changed_pixels(arrow, arrow.bounds()), 0);
+    // The arrow sits at the middle of the line, not at its top.
+    const auto [first, last] = ink_rows(text, big, "\u2192");
+    EXPECT_GT(first, text.metrics(big).ascent / 4);
+    EXPECT_LT(last, text.metrics(big).ascent);
 }
 
 TEST_F(Text, LayoutCharactersTakeRoomButShowNothing) {

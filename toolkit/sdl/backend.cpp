@@ -58,6 +58,20 @@ std::string key_name(const SDL_Keysym& key) {
 
 bool alive = false;
 
+// Why SDL ended up on a driver that shows nothing.
+std::string no_display_reason(const std::string& driver) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string why;
+    if ((!x || !*x) && (!wayland || !*wayland))
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else
+        why = std::string("no X11 display at DISPLAY=") + (x ? x : "") + " and no Wayland display at WAYLAND_DISPLAY=" +
+              (wayland ? wayland : "");
+    if (!driver.empty()) why += "; SDL offered only its " + driver + " driver";
+    return why;
+}
+
 class SdlBackend final : public Backend {
 public:
     explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name), media_(options.media) {
@@ -76,7 +90,17 @@ public:
         {
             // Sets nothing that the program's start set already.
             SdlStartEnvironment environment(app_name_);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot open the display");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+                throw ToolkitError(std::string("cannot open the display (") + SDL_GetError() + ")");
+        }
+        if (options.real_display) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const std::string name = driver ? driver : "";
+            if (name != "x11" && name != "wayland") {
+                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+                if (SDL_WasInit(0) == 0) SDL_Quit();
+                throw ToolkitError("cannot open the display (" + no_display_reason(name) + ")");
+            }
         }
         alive = true;
         // No text entry anywhere: keeps input methods from popping up.

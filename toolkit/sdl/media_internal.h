@@ -18,7 +18,7 @@ std::unique_ptr<TextRenderer> make_text_renderer();
 
 // The font file that a family, weight and pitch request is drawn with.
 struct FaceChoice {
-    std::string file;
+    std::string file;             // a carried font's name, or a system font's path
     int index = 0;                // face within a collection file
     bool synthetic_bold = false;  // bold asked for, but the family has no bold face
 };

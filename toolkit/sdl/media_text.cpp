@@ -1,4 +1,6 @@
-// Text with FreeType, faces found through fontconfig.
+// Text with FreeType, in the faces the program carries (assets/fonts);
+// fontconfig, opened at run time, finds the system's faces for other
+// families and for characters the carried faces lack (media_fontconfig.h).
 //
 // Sizes follow the Windows font conventions the window definitions are written
 // in: a negative height is the em height in pixels (the size at 72 dpi); a
@@ -12,11 +14,10 @@
 // into every start of the program. The metrics, the synthetic bold and the
 // underline are the ones SDL_ttf gave, so text looks as it did.
 //
-// In this file: choose_face (family, weight and pitch to a font file),
+// In this file: choose_face (family, weight and pitch to a face),
 // code_points (UTF-8 decoding), the glyph cache and blending, and
 // FreeTypeTextRenderer (metrics, widths, drawing, underline, sizes, open
 // fonts).
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -30,13 +31,16 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "assets/fonts/carried_fonts.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
+#include "toolkit/sdl/media_fontconfig.h"
 #include "toolkit/sdl/media_internal.h"
 
 namespace skarvel::media_detail {
@@ -47,76 +51,42 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Families of the old system that fontconfig knows nothing useful about.
-// "MS Sans Serif" was an 8-point bitmap font drawn 13 pixels high with an
-// 11-pixel em; Liberation Sans at the same em height keeps the width of each
-// title close to what the layout was made for (DejaVu Sans runs wider).
-std::string substitute_family(const std::string& family) {
+// The families the window definitions ask for, and the carried face that
+// stands in for each. Liberation Sans has Arial's metrics and Liberation
+// Mono Courier New's. "MS Sans Serif" was an 8-point bitmap font drawn 13
+// pixels high with an 11-pixel em; Liberation Sans at the same em height
+// keeps the width of each title close to what the layout was made for.
+enum class Carried { none, sans, mono };
+
+Carried carried_family(const std::string& family) {
     const std::string key = lower(family);
-    if (key == "ms sans serif" || key == "ms shell dlg" || key == "ms shell dlg 2" || key == "system")
-        return "Liberation Sans";
-    if (key.empty()) return "sans-serif";
-    return family;
+    for (const char* sans : {"", "arial", "ms sans serif", "ms shell dlg", "ms shell dlg 2", "system", "sans-serif",
+                             "sans", "helvetica", "liberation sans", "arimo", "skarvel sans"})
+        if (key == sans) return Carried::sans;
+    for (const char* mono : {"courier new", "courier", "monospace", "liberation mono", "cousine", "skarvel mono"})
+        if (key == mono) return Carried::mono;
+    return Carried::none;
 }
 
-struct Match {
+FaceChoice carried_face(Carried kind, bool bold) {
     FaceChoice face;
-    bool fixed_pitch = false;
-    bool found = false;
-};
-
-Match match_family(const std::string& family, bool bold) {
-    Match result;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    // No FC_SPACING in the request: the match would copy it into the answer
-    // for a face that has none, and we need the face's own pitch.
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult status = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &status);
-    FcPatternDestroy(pattern);
-    if (!found) return result;
-
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
-        result.found = true;
-        result.face.file = reinterpret_cast<const char*>(file);
-        int index = 0;
-        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) result.face.index = index;
-        int weight = FC_WEIGHT_REGULAR;
-        FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-        result.face.synthetic_bold = bold && weight < FC_WEIGHT_DEMIBOLD;
-        int spacing = FC_PROPORTIONAL;
-        FcPatternGetInteger(found, FC_SPACING, 0, &spacing);
-        result.fixed_pitch = spacing == FC_MONO || spacing == FC_CHARCELL;
-    }
-    FcPatternDestroy(found);
-    return result;
+    face.file = std::string(kind == Carried::mono ? "SkarvelMono" : "SkarvelSans") + (bold ? "-Bold.ttf" : "-Regular.ttf");
+    return face;
 }
 
 }  // namespace
 
 FaceChoice choose_face(const std::string& family, bool bold, bool fixed_pitch) {
-    if (!FcInit()) throw ToolkitError("Cannot read the font configuration");
-    const std::string wanted = substitute_family(family);
-    Match m = match_family(wanted, bold);
+    const Carried kind = carried_family(family);
     // The Windows font mapper weighs pitch above the face name: a fixed-pitch
-    // request for a proportional family gets the system's fixed-pitch face.
-    if (fixed_pitch && !(m.found && m.fixed_pitch)) {
-        for (const char* fallback : {"Courier New", "monospace"}) {
-            Match f = match_family(fallback, bold);
-            if (f.found && f.fixed_pitch) {
-                m = f;
-                break;
-            }
-        }
-    }
-    if (!m.found) throw ToolkitError("No font found for \"" + family + "\"");
-    return m.face;
+    // request for a proportional family gets the fixed-pitch face.
+    if (kind == Carried::mono || (fixed_pitch && kind == Carried::sans)) return carried_face(Carried::mono, bold);
+    if (kind == Carried::sans) return carried_face(Carried::sans, bold);
+    // Another family: the system's face for it, if it has one of the pitch
+    // asked for; else the carried face of that pitch.
+    if (const auto found = system_fonts::match(family, bold); found && (found->fixed_pitch || !fixed_pitch))
+        return found->face;
+    return carried_face(fixed_pitch ? Carried::mono : Carried::sans, bold);
 }
 
 namespace {
@@ -171,6 +141,11 @@ struct OpenFont {
     int bold_overhang = 0;     // pixels a synthetic bold widens each glyph by
     int underline_top = 0;     // from the cell's top
     int underline_height = 1;
+    int em = 0;
+    // For a carried face, the family whose system faces lend it the
+    // characters it lacks; empty for a system face.
+    std::string lender;
+    bool bold = false;
     std::unordered_map<char32_t, Glyph> glyphs;
 };
 
@@ -293,8 +268,15 @@ struct FileStream {
     }
 };
 
-// Opens face `index` of a font file. Returns a FreeType error code.
+// Opens face `index` of a font file: a carried font by its bare name, a
+// system font by its full path. Returns a FreeType error code.
 FT_Error open_face(FT_Library library, const std::string& file, int index, FT_Face* face) {
+    if (file.find('/') == std::string::npos) {
+        const std::string_view carried = carried_font(file);
+        if (carried.empty()) return FT_Err_Cannot_Open_Resource;
+        return FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(carried.data()),
+                                  static_cast<FT_Long>(carried.size()), index, face);
+    }
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return FT_Err_Cannot_Open_Resource;
     struct stat st {};
@@ -329,10 +311,10 @@ public:
     }
 
     // Fontconfig's configuration and its caches of every font on the
-    // system: about half a megabyte, once the faces the windows use are
-    // chosen. FcInit in choose_face reads them again when a new face is asked
-    // for. Nothing of fontconfig's is held here: the choices are copies.
-    void release_font_list() override { FcFini(); }
+    // system: about half a megabyte, if a face or a character had to be
+    // looked up there. The next look-up reads them again. Nothing of
+    // fontconfig's is held here: the choices are copies.
+    void release_font_list() override { system_fonts::release(); }
 
     FontMetrics metrics(const FontSpec& settings) override {
         const OpenFont& f = font(settings);
@@ -387,7 +369,15 @@ private:
         if (it != f.glyphs.end()) return it->second;
         Glyph g;
         FT_Face face = f.face.get();
-        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0) {
+        FT_UInt index = FT_Get_Char_Index(face, c);
+        if (index == 0 && !f.lender.empty() && c >= 0x20 && !(c >= 0x7f && c < 0xa0) && !invisible(c)) {
+            // Placed on the carried face's baseline, at its size.
+            if (OpenFont* other = lender(f, c)) {
+                face = other->face.get();
+                index = FT_Get_Char_Index(face, c);
+            }
+        }
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0) {
             g.advance = ceil_px(face->glyph->metrics.horiAdvance) + f.bold_overhang;
             if (!invisible(c) && (face->glyph->format == FT_GLYPH_FORMAT_BITMAP ||
                                   FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0))
@@ -395,6 +385,22 @@ private:
                               f.ascent - face->glyph->bitmap_top);
         }
         return f.glyphs.emplace(c, std::move(g)).first->second;
+    }
+
+    // The system face that has `c`, for a carried face that lacks it; nullptr
+    // when the system has none (the carried face's empty box is drawn).
+    OpenFont* lender(const OpenFont& f, char32_t c) {
+        const auto key = std::make_tuple(f.lender, f.bold, c);
+        auto it = lenders_.find(key);
+        if (it == lenders_.end())
+            it = lenders_.emplace(key, system_fonts::with_character(f.lender, f.bold, c)).first;
+        if (!it->second) return nullptr;
+        try {
+            return &open({it->second->file, it->second->index, f.em, it->second->synthetic_bold});
+        } catch (const ToolkitError&) {
+            it->second.reset();
+            return nullptr;
+        }
     }
 
     // The em height in pixels.
@@ -436,6 +442,11 @@ private:
         if (error)
             throw ToolkitError("Cannot open the font " + key.file + " (FreeType error " + std::to_string(error) + ")");
         set_metrics(opened, key.synthetic_bold);
+        opened.em = key.em;
+        if (key.file.find('/') == std::string::npos) {
+            opened.lender = key.file.rfind("SkarvelMono", 0) == 0 ? "monospace" : "sans-serif";
+            opened.bold = key.file.find("-Bold") != std::string::npos;
+        }
         return fonts_.emplace(key, std::move(opened)).first->second;
     }
 
@@ -472,6 +483,7 @@ private:
     std::unique_ptr<FT_LibraryRec_, LibraryCloser> library_;  // outlives the faces below
     std::map<FaceKey, FaceChoice> faces_;
     std::map<FontKey, OpenFont> fonts_;
+    std::map<std::tuple<std::string, bool, char32_t>, std::optional<FaceChoice>> lenders_;
 };
 
 }  // namespace

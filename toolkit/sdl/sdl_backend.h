@@ -19,6 +19,10 @@ struct SdlBackendOptions {
     // The text and picture decoders, made beforehand so that they can be put
     // to work while the display opens; made when first needed if none.
     std::shared_ptr<Media> media;
+    // Only an X11 or Wayland display will do: SDL's offscreen and dummy
+    // drivers, which it falls back on when it reaches neither, are refused.
+    // The program sets this; tests that run on the dummy driver do not.
+    bool real_display = false;
 };
 
 // The environment SDL and Xlib read while the display opens: the class the
@@ -39,7 +43,8 @@ private:
     std::vector<const char*> set_;
 };
 
-// Opens the display. Throws ToolkitError when there is none, or when another
+// Opens the display. Throws ToolkitError "cannot open the display (...)"
+// when there is none, or when another
 // SDL backend is still alive (SDL keeps its state process-wide).
 //
 // A WindowId it hands out is SDL's own window ID, so a test that speaks SDL

@@ -1,0 +1,7 @@
+# The program where machines differ: no display, no fonts.
+add_test(NAME runtime.no_display
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/no_display.sh $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection)
+add_test(NAME runtime.no_fonts
+  COMMAND xvfb-run -a -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/no_fonts.sh
+          $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection)
+set_tests_properties(runtime.no_display runtime.no_fonts PROPERTIES LABELS runtime TIMEOUT 120)
