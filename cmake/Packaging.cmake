@@ -60,9 +60,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Wine only matters for collections that name Windows installers.
 # The program opens the metafile decoders by soname when it first needs them
 # (toolkit/sdl/media_libraries.h), so dpkg-shlibdeps cannot see them:
-# libuemf, libemf2svg, GLib, cairo and librsvg. librsvg from 2.52 for rsvg_handle_get_intrinsic_size_in_pixels.
+# libuemf, libemf2svg, GLib, cairo and librsvg; and fontconfig, for the
+# system's fonts (the program carries the window's own). librsvg from 2.52 for rsvg_handle_get_intrinsic_size_in_pixels.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-liberation2, xdg-utils, libuemf0, libemf2svg1, libglib2.0-0, libcairo2, librsvg2-2 (>= 2.52)")
+    "fonts-liberation2, xdg-utils, libfontconfig1, libuemf0, libemf2svg1, libglib2.0-0, libcairo2, librsvg2-2 (>= 2.52)")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 # The libraries the programs link, with the versions this machine has, found
 # by dpkg-shlibdeps (dpkg-dev, part of build-essential).
