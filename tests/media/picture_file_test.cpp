@@ -100,12 +100,8 @@ TEST_F(LoadPicture, UnknownExtensionMessage) {
 }
 
 TEST_F(LoadPicture, CannotOpenMessageKeepsTheNameAsPassed) {
-    fs::create_directory("folder.jpg");
-    ASSERT_EQ(::mkfifo("pipe.jpg", 0644), 0);  // no writer: opening must not wait for one
-    fs::create_symlink("/dev/null", "null.png");
     copy_fixture("two_halves.jpg", "Buttons/Demo.JPG");
-    for (const char* name : {"missing.jpg", "BUTTONS\\missing.JPG", "nowhere\\Demo.JPG", "folder.jpg", "pipe.jpg",
-                             "null.png", "Buttons\\Demo.JPG\\x.jpg"})
+    for (const char* name : {"missing.jpg", "BUTTONS\\missing.JPG", "nowhere\\Demo.JPG", "Buttons\\Demo.JPG\\x.jpg"})
         EXPECT_EQ(error_of(name), std::string("Cannot open file ") + name);
 
     if (::geteuid() != 0) {  // permissions do not stop root
@@ -113,6 +109,30 @@ TEST_F(LoadPicture, CannotOpenMessageKeepsTheNameAsPassed) {
         fs::permissions("locked.jpg", fs::perms::none);
         EXPECT_EQ(error_of("locked.jpg"), "Cannot open file locked.jpg");
     }
+}
+
+// What is not a plain file is refused before a byte of it is read, saying
+// what it is; the kernel's files too, which give no true size (pagemap alone
+// would be read for hundreds of megabytes).
+TEST_F(LoadPicture, SpecialFilesAreRefusedUnread) {
+    fs::create_directory("folder.jpg");
+    ASSERT_EQ(::mkfifo("pipe.jpg", 0644), 0);  // no writer: opening must not wait for one
+    fs::create_symlink("/dev/null", "null.png");
+    fs::create_symlink("/dev/zero", "zero.jpg");
+    fs::create_symlink("/proc/self/pagemap", "pagemap.jpg");
+    fs::create_symlink("/proc/self/status", "status.jpg");  // size 0, yet it holds text
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"folder.jpg", "Cannot open file folder.jpg (it is a folder)"},
+        {"pipe.jpg", "Cannot open file pipe.jpg (it is a pipe, not a file)"},
+        {"null.png", "Cannot open file null.png (it is a device, not a file)"},
+        {"zero.jpg", "Cannot open file zero.jpg (it is a device, not a file)"},
+        {"pagemap.jpg", "Cannot open file pagemap.jpg (it is a system file, not a picture)"},
+        {"status.jpg", "Cannot open file status.jpg (it is a system file, not a picture)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_of(c.name), c.message);
 }
 
 TEST_F(LoadPicture, WindowsNamesResolve) {
