@@ -5,6 +5,7 @@
 #include "browser/form1.h"
 #include "catalogue/lookup.h"
 #include "catalogue/paths.h"
+#include "toolkit/error.h"
 
 namespace skarvel {
 
@@ -65,10 +66,24 @@ void TForm1::show_entry(int slot) {
         state.field_value = small.value;
         bool shown = !is_none(state.field_value);
         screenshot->set_visible(shown);
-        // A picture that fails to load ends the handler here: the targets below
-        // keep the previous entry's values.
-        if (shown) screenshot->load_from_file(state.field_value);
+        if (shown) {
+            try {
+                screenshot->load_from_file(state.field_value);
+            } catch (const PictureError&) {
+                // The details now belong to this entry, so the action button
+                // and the links must too: installing the previous entry under
+                // this one's title would start a program nobody chose. Nor may
+                // the previous entry's screenshot stay beside them.
+                screenshot->clear_picture();
+                store_targets(path, section);
+                throw;
+            }
+        }
     }
+    store_targets(path, section);
+}
+
+void TForm1::store_targets(const std::string& path, const std::string& section) {
     for (const TargetField& field : target_fields) {
         Lookup found = lookup_in(path, section, field.key, 80);
         if (found.counts()) state.*field.target = found.value;

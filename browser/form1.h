@@ -97,6 +97,7 @@ public:
     // One body for the handlers of many names.
     void select_category(int row);
     void show_entry(int slot);
+    void store_targets(const std::string& path, const std::string& section);
     void light(int button);
     void restore(int button);
     Image* category_button(int button) const;

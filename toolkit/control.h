@@ -76,6 +76,8 @@ public:
     // Loads a picture file. A failure throws PictureError and leaves the
     // previous picture; success replaces it and, with auto_size, resizes.
     void load_from_file(const std::string& name);
+    // Shows no picture at all.
+    void clear_picture() { set_stored_picture(nullptr); }
     // A picture that came with the window's definition.
     void set_stored_picture(std::shared_ptr<const Pixmap> picture);
 

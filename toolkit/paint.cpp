@@ -167,12 +167,20 @@ CaptionLayout lay_out_caption(TextRenderer& text, const Rect& box, std::string_v
     }
     int y = box.y;
     if (layout.center_vertically) y = box.y + (box.height - out.line_height * int(lines.size())) / 2;
+    // Each line is a piece of shown.text as it stands (wrapping only drops
+    // the blanks and line breaks between lines), so the marked character is
+    // found in whichever line holds it.
+    std::size_t offset = 0;
     for (std::string& line : lines) {
+        const std::size_t found = out.shown.text.find(line, offset);
+        if (found != std::string::npos) offset = found;
         const int w = text.text_width(font, line);
         int x = box.x;
         if (layout.alignment == Alignment::center) x = box.x + (box.width - w) / 2;
         else if (layout.alignment == Alignment::right) x = box.right() - w;
-        out.lines.push_back({std::move(line), x, y, w});
+        const std::size_t length = line.size();
+        out.lines.push_back({std::move(line), x, y, w, offset});
+        offset += length;
         y += out.line_height;
     }
     return out;
@@ -184,16 +192,17 @@ void draw_caption(TextRenderer& text, const Canvas& target, const Rect& clip, co
     if (area.empty() || utf8.empty()) return;
     const CaptionLayout laid = lay_out_caption(text, box, utf8, font, layout);
     const AcceleratedText& shown = laid.shown;
+    const bool marked = shown.underline_end > shown.underline_begin;
     for (const CaptionLine& line : laid.lines) {
         if (line.y >= area.bottom()) break;
         if (line.y + laid.line_height > area.y) {
             text.draw_text(target, area, line.x, line.y, font, line.text);
-            // Only a single line is underlined, so its text starts at byte 0.
-            if (!layout.word_wrap && shown.underline_end > shown.underline_begin) {
-                int ux = line.x + text.text_width(font, std::string_view(line.text).substr(0, shown.underline_begin));
-                int uw = text.text_width(
-                    font, std::string_view(line.text).substr(shown.underline_begin,
-                                                             shown.underline_end - shown.underline_begin));
+            if (marked && shown.underline_begin >= line.offset &&
+                shown.underline_end <= line.offset + line.text.size()) {
+                std::string_view l(line.text);
+                int ux = line.x + text.text_width(font, l.substr(0, shown.underline_begin - line.offset));
+                int uw = text.text_width(font, l.substr(shown.underline_begin - line.offset,
+                                                        shown.underline_end - shown.underline_begin));
                 int uy = line.y + laid.metrics.ascent + 1;
                 fill_rect(target, area, {ux, uy, uw, 1}, font.color);
             }

@@ -49,6 +49,7 @@ struct CaptionLine {
     std::string text;
     int x = 0, y = 0;  // top-left
     int width = 0;
+    std::size_t offset = 0;  // where the line starts in the shown text
 };
 struct CaptionLayout {
     AcceleratedText shown;

@@ -91,5 +91,34 @@ TEST(DrawCaption, MarkedCharacterIsUnderlined) {
     EXPECT_EQ(surface.at(25, 9), 0xff000000u);
 }
 
+TEST(DrawCaption, MarkedCharacterIsUnderlinedInTheWrappedLineThatHoldsIt) {
+    struct Case {
+        const char* caption;
+        int line;     // of the marked character, 10 pixels high each
+        int x;        // where its 10-pixel underline starts
+    } cases[] = {
+        {"aaa bbb c&cc", 1, 10},   // second line
+        {"&aaa bbb ccc", 0, 0},    // first line
+        {"ab ab ab &ab", 1, 30},   // the same word before it, on its line and above
+        {"ab\r\nx&y", 1, 10},     // after a line break
+        {"  &x", 0, 0},            // blanks before the first word are not drawn
+    };
+    for (const Case& c : cases) {
+        FixedWidthText text;
+        Pixmap surface(100, 40, 0xff000000u);
+        FontSpec font;
+        font.color = colors::white;
+        draw_caption(text, surface, surface.bounds(), {0, 0, 70, 40}, c.caption, font,
+                     TextLayout{Alignment::left, false, true});
+        std::vector<Point> underlined;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (surface.at(x, y) == 0xffffffffu) underlined.push_back({x, y});
+        ASSERT_EQ(underlined.size(), 10u) << c.caption;
+        EXPECT_EQ(underlined.front(), (Point{c.x, c.line * 10 + 9})) << c.caption;
+        EXPECT_EQ(underlined.back(), (Point{c.x + 9, c.line * 10 + 9})) << c.caption;
+    }
+}
+
 }  // namespace
 }  // namespace skarvel
