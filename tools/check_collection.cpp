@@ -33,6 +33,7 @@
 #include "tools/check_ini.h"
 #include "tools/check_layout.h"
 #include "tools/check_text.h"
+#include "tools/current_directory.h"
 
 namespace skarvel::tool {
 namespace {
@@ -741,19 +742,6 @@ private:
     bool media_tried_ = false;
 };
 
-// The program resolves picture names against its current directory.
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const fs::path& to) : before_(fs::current_path()) { fs::current_path(to); }
-    ~CurrentDirectory() {
-        std::error_code ec;
-        fs::current_path(before_, ec);
-    }
-
-private:
-    fs::path before_;
-};
-
 }  // namespace
 
 CheckReport check_collection(const fs::path& root) {
@@ -770,6 +758,15 @@ bool looks_like_catalogue_folder(const fs::path& dir) {
     for (const CategoryFile& category : kCategoryFiles)
         if (locate(category.file, dir).path) return true;
     return false;
+}
+
+std::optional<std::string> not_a_collection(const std::string& dir) {
+    struct stat st {};
+    if (dir.empty() || ::stat(dir.c_str(), &st) != 0) return dir + " does not exist";
+    if (!S_ISDIR(st.st_mode)) return dir + " is not a folder";
+    if (looks_like_catalogue_folder(dir)) return dir + " looks like the catalogue folder; give its parent";
+    if (!locate("data", dir).path) return dir + " holds no data/ folder: it is not a collection";
+    return std::nullopt;
 }
 
 std::string format_problem(const Problem& problem) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -35,6 +36,10 @@ CheckReport check_collection(const std::filesystem::path& root);
 // True when `dir` has no data/ folder but holds catalogue files itself: the
 // catalogue folder given where its parent was meant.
 bool looks_like_catalogue_folder(const std::filesystem::path& dir);
+
+// Why `dir` cannot be a collection's folder (missing, not a folder, the
+// catalogue folder itself, no data/ in it), or nothing when it can.
+std::optional<std::string> not_a_collection(const std::string& dir);
 
 // "FILE:LINE: error: message", or "FILE: warning: message" without a line.
 std::string format_problem(const Problem& problem);

@@ -8,5 +8,7 @@ int lookup(int argc, char** argv);
 int replay(int argc, char** argv);
 int check(int argc, char** argv);
 int new_collection(int argc, char** argv);
+int sheet(int argc, char** argv);
+int image(int argc, char** argv);
 
 }  // namespace skarvel::tool

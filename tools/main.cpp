@@ -11,7 +11,9 @@ int usage() {
         "usage: skarvel-tool lookup FILE SECTION KEY CAPACITY\n"
         "       skarvel-tool replay [--home DIR] [--png FILE] [--stats] SCRIPT\n"
         "       skarvel-tool check DIR\n"
-        "       skarvel-tool new DIR\n",
+        "       skarvel-tool new DIR\n"
+        "       skarvel-tool sheet DIR OUT.png\n"
+        "       skarvel-tool image [--go-on] DIR OUT.iso\n",
         stderr);
     return 2;
 }
@@ -25,5 +27,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "replay") == 0) return skarvel::tool::replay(argc - 2, argv + 2);
     if (std::strcmp(command, "check") == 0) return skarvel::tool::check(argc - 2, argv + 2);
     if (std::strcmp(command, "new") == 0) return skarvel::tool::new_collection(argc - 2, argv + 2);
+    if (std::strcmp(command, "sheet") == 0) return skarvel::tool::sheet(argc - 2, argv + 2);
+    if (std::strcmp(command, "image") == 0) return skarvel::tool::image(argc - 2, argv + 2);
     return usage();
 }

@@ -10,6 +10,7 @@ fonts-liberation2 fonts-dejavu-core xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xdotool x11-apps x11-utils imagemagick time
 clang libclang-rt-14-dev strace
+xorriso lintian
 "
 missing=""
 for p in $packages; do

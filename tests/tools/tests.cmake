@@ -13,3 +13,10 @@ endforeach()
 add_test(NAME tools.new
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/new_cases.sh $<TARGET_FILE:skarvel-tool> $<TARGET_FILE:skarvel>)
 set_tests_properties(tools.new PROPERTIES LABELS tools TIMEOUT 60)
+
+foreach(case IN ITEMS sheet_sample sheet_bad image_sample image_refuses)
+  add_test(NAME tools.${case}
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/sheet_image_cases.sh $<TARGET_FILE:skarvel-tool>
+            ${PROJECT_SOURCE_DIR}/sample/collection ${case})
+  set_tests_properties(tools.${case} PROPERTIES LABELS tools TIMEOUT 120)
+endforeach()
