@@ -84,16 +84,6 @@ const CatalogueFile& catalogue(int line_count) {
     return *file;
 }
 
-// Bytes this process has read from files so far.
-double bytes_read() {
-    std::ifstream io("/proc/self/io");
-    std::string name;
-    double value = 0;
-    while (io >> name >> value)
-        if (name == "rchar:") return value;
-    return 0;
-}
-
 void lookup_loop(benchmark::State& state, bool cached) {
     const int line_count = int(state.range(0));
     const auto& file = catalogue(line_count).path();
@@ -103,11 +93,11 @@ void lookup_loop(benchmark::State& state, bool cached) {
         state.SkipWithError("the catalogue file was not read");
         return;
     }
-    const double read_before = bytes_read();
+    const double read_before = skarvel_bench::bytes_read();
     for (auto _ : state) {
         benchmark::DoNotOptimize(skarvel::read_profile_string(file, "file8", "leidejo_linkas", 80));
     }
-    const double read = bytes_read() - read_before;
+    const double read = skarvel_bench::bytes_read() - read_before;
     skarvel::set_profile_cache_enabled(true);
     state.counters["lines"] = line_count;
     state.counters["file_bytes"] = double(std::filesystem::file_size(file));
@@ -128,13 +118,13 @@ void BM_FirstLoad(benchmark::State& state) {
     const int line_count = int(state.range(0));
     const auto& file = catalogue(line_count).path();
     skarvel::set_profile_cache_enabled(true);
-    const double read_before = bytes_read();
+    const double read_before = skarvel_bench::bytes_read();
     for (auto _ : state) {
         skarvel::clear_profile_cache();
         for (const char* section : {"file1", "file2", "file3", "file4", "file5", "file6", "file7", "file8"})
             benchmark::DoNotOptimize(skarvel::read_profile_string(file, section, "pavadinimas", 80));
     }
-    const double read = bytes_read() - read_before;
+    const double read = skarvel_bench::bytes_read() - read_before;
     state.counters["file_bytes"] = double(std::filesystem::file_size(file));
     state.counters["read_bytes"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
 }

@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace skarvel_bench {
@@ -15,6 +17,16 @@ inline double largest(const std::vector<double>& v) { return *std::max_element(v
 
 inline void spread(benchmark::internal::Benchmark* b) {
     b->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
+}
+
+// Bytes this process has read from files so far (the rchar of /proc/self/io).
+inline double bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    double value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return 0;
 }
 
 }  // namespace skarvel_bench

@@ -79,24 +79,16 @@ public:
         backend.rects = backend.area = 0;
         loads = 0;
         errors.clear();
-        read_at_reset = bytes_read();
+        read_at_reset = skarvel_bench::bytes_read();
     }
 
-    static double bytes_read() {
-        std::ifstream io("/proc/self/io");
-        std::string name;
-        double value = 0;
-        while (io >> name >> value)
-            if (name == "rchar:") return value;
-        return 0;
-    }
     // Reports the counts per iteration; a handler that failed spoils the run.
     void report(benchmark::State& state) {
         using C = benchmark::Counter;
         state.counters["rects"] = C(double(backend.rects), C::kAvgIterations);
         state.counters["presented_px"] = C(double(backend.area), C::kAvgIterations);
         state.counters["loads"] = C(double(loads), C::kAvgIterations);
-        state.counters["read_bytes"] = C(bytes_read() - read_at_reset, C::kAvgIterations);
+        state.counters["read_bytes"] = C(skarvel_bench::bytes_read() - read_at_reset, C::kAvgIterations);
         // One category button's area, to hold presented_px against.
         const Rect demo = form().demo->bounds();
         state.counters["button_px"] = double(demo.width) * demo.height;

@@ -376,27 +376,47 @@ private:
         }
     }
 
-    // Where the body of the first section of that name at or after `from`
-    // starts, or npos. Keys before the first section line belong to no
-    // section and are never found. A section name that comes again is the
-    // same section only in its first place: the Windows reader searches the
-    // first one and stops there, so the keys of a repeated section are never
-    // found.
-    std::size_t find_section(const std::string& folded, std::size_t from) const {
-        std::size_t body = std::string_view::npos;
-        for_each_section(from, [&](std::size_t start, std::string_view name) {
-            if (!name_matches(name, folded)) return true;
-            body = body_at(start);
-            return false;
-        });
-        return body;
+    // Sections are names in the whole text, keys names in one section's body.
+    enum class Kind { section, key };
+
+    std::string_view name_at(Kind kind, std::size_t start) const {
+        return kind == Kind::section ? section_at(start) : key_at(start);
     }
 
-    // The value of the first line with that key in the section (later ones
-    // are never seen), from the key line starting at `from` on.
-    std::optional<std::string_view> find_key(std::size_t from, const std::string& folded) const {
+    // Calls visit(line start, name) for each name of that kind from `from` on.
+    template <typename Visit>
+    void for_each_name(Kind kind, std::size_t from, Visit visit) const {
+        if (kind == Kind::section) return for_each_section(from, visit);
+        for_each_key(from, [&](std::size_t start, std::string_view name, std::string_view) {
+            return visit(start, name);
+        });
+    }
+
+    // Where the first line of that name from `from` on starts, or npos. Keys
+    // before the first section line belong to no section and are never
+    // found. A name that comes again counts only in its first place: the
+    // Windows reader searches the first section of a name and stops there,
+    // so the keys of a repeated section are never found, nor a repeated key.
+    std::size_t first_line(Kind kind, std::size_t from, const std::string& folded) const {
+        std::size_t found = std::string_view::npos;
+        for_each_name(kind, from, [&](std::size_t start, std::string_view name) {
+            if (!name_matches(name, folded)) return true;
+            found = start;
+            return false;
+        });
+        return found;
+    }
+
+    std::size_t find_section(const std::string& folded, std::size_t from) const {
+        const std::size_t line = first_line(Kind::section, from, folded);
+        return line == std::string_view::npos ? line : body_at(line);
+    }
+
+    // The value of the first line with that key in the section whose body
+    // starts at `body`.
+    std::optional<std::string_view> find_key(std::size_t body, const std::string& folded) const {
         std::optional<std::string_view> found;
-        for_each_key(from, [&](std::size_t, std::string_view name, std::string_view value) {
+        for_each_key(body, [&](std::size_t, std::string_view name, std::string_view value) {
             if (!name_matches(name, folded)) return true;
             found = value;
             return false;
@@ -404,81 +424,45 @@ private:
         return found;
     }
 
-    void index_sections() {
-        sections_.indexed_to = std::string_view::npos;
-        for_each_section(0, [&](std::size_t start, std::string_view name) {
-            const auto same = [&](std::uint32_t other) { return same_name(section_at(other), name); };
-            if (sections_.names.size() == kMaxIndexedNames && sections_.names.find(name_hash(name), same) ==
-                                                                  std::string_view::npos) {
-                sections_.indexed_to = start;
+    Directory index(Kind kind, std::size_t from) const {
+        Directory dir;
+        dir.indexed_to = std::string_view::npos;
+        for_each_name(kind, from, [&](std::size_t start, std::string_view name) {
+            const auto same = [&](std::uint32_t other) { return same_name(name_at(kind, other), name); };
+            const std::uint32_t hash = name_hash(name);
+            if (dir.names.size() == kMaxIndexedNames && dir.names.find(hash, same) == std::string_view::npos) {
+                dir.indexed_to = start;
                 return false;
             }
-            sections_.names.add(name_hash(name), static_cast<std::uint32_t>(start), same);
+            dir.names.add(hash, static_cast<std::uint32_t>(start), same);
             return true;
         });
+        return dir;
     }
 
-    Directory index_keys(std::size_t body) const {
-        Directory keys;
-        keys.indexed_to = std::string_view::npos;
-        for_each_key(body, [&](std::size_t start, std::string_view name, std::string_view) {
-            const auto same = [&](std::uint32_t other) { return same_name(key_at(other), name); };
-            if (keys.names.size() == kMaxIndexedNames &&
-                keys.names.find(name_hash(name), same) == std::string_view::npos) {
-                keys.indexed_to = start;
-                return false;
-            }
-            keys.names.add(name_hash(name), static_cast<std::uint32_t>(start), same);
-            return true;
-        });
-        return keys;
-    }
+    void index_sections() { sections_ = index(Kind::section, 0); }
 
-    // The line offset found for the name in the directory, asking `scan`
-    // (from where indexing stopped) for names the index does not hold.
-    template <typename NameAt, typename Scan>
-    static std::size_t look_up(Directory& dir, const std::string& folded, NameAt name_at, Scan scan,
-                               const Profile& self) {
+    // The line of the name in the directory's stretch, or npos; names past
+    // where indexing stopped are scanned for once and remembered.
+    std::size_t look_up(Directory& dir, Kind kind, const std::string& folded) const {
         const std::size_t found = dir.names.find(
-            folded_hash(folded), [&](std::uint32_t at) { return self.name_matches(name_at(at), folded); });
+            folded_hash(folded), [&](std::uint32_t at) { return name_matches(name_at(kind, at), folded); });
         if (found != std::string_view::npos || dir.indexed_to == std::string_view::npos) return found;
         if (const auto known = dir.beyond.find(folded); known != dir.beyond.end()) return known->second;
         if (dir.beyond.size() >= kMaxRememberedNames) dir.beyond.clear();
-        return dir.beyond[folded] = scan(dir.indexed_to);
+        return dir.beyond[folded] = first_line(kind, dir.indexed_to, folded);
     }
 
     std::optional<std::string_view> indexed_value(const std::string& section, const std::string& key) const {
         std::lock_guard lock(mutex_);
-        const std::size_t section_line = look_up(
-            sections_, section, [&](std::size_t at) { return section_at(at); },
-            [&](std::size_t from) {
-                std::size_t line = std::string_view::npos;
-                for_each_section(from, [&](std::size_t start, std::string_view name) {
-                    if (!name_matches(name, section)) return true;
-                    line = start;
-                    return false;
-                });
-                return line;
-            },
-            *this);
+        const std::size_t section_line = look_up(sections_, Kind::section, section);
         if (section_line == std::string_view::npos) return std::nullopt;
         const std::size_t body = body_at(section_line);
-        auto known = keys_.find(body);
-        if (known == keys_.end()) known = keys_.emplace(body, index_keys(body)).first;
-        const std::size_t key_line_start = look_up(
-            known->second, key, [&](std::size_t at) { return key_at(at); },
-            [&](std::size_t from) {
-                std::size_t line = std::string_view::npos;
-                for_each_key(from, [&](std::size_t start, std::string_view name, std::string_view) {
-                    if (!name_matches(name, key)) return true;
-                    line = start;
-                    return false;
-                });
-                return line;
-            },
-            *this);
-        if (key_line_start == std::string_view::npos) return std::nullopt;
-        return key_line(visible_part(line_at(key_line_start)))->value;
+        auto keys = keys_.find(body);
+        if (keys == keys_.end()) keys = keys_.emplace(body, index(Kind::key, body)).first;
+        const std::size_t line = look_up(keys->second, Kind::key, key);
+        if (line == std::string_view::npos) return std::nullopt;
+        return key_line(visible_part(line_at(line)))->value;
     }
 
     Bytes raw_;
