@@ -627,11 +627,18 @@ ProfileCache& cache() {
 
 std::atomic<bool> cache_enabled{true};
 
+// A time within the settling time of now, on either side: the clock the
+// file system stamps with need not be ours to the second. A file dated
+// further into the future (a disc made on a machine whose clock was ahead)
+// is kept: a write now would stamp a time nearer to ours.
 bool settled(const struct stat& st) {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t last_change = std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim));
-    return last_change <= nanoseconds(now) - settle_ns.load(std::memory_order_relaxed);
+    const std::int64_t window = settle_ns.load(std::memory_order_relaxed);
+    const auto recent = [&](const struct timespec& t) {
+        return nanoseconds(t) > nanoseconds(now) - window && nanoseconds(t) <= nanoseconds(now) + window;
+    };
+    return !recent(st.st_mtim) && !recent(st.st_ctim);
 }
 
 }  // namespace

@@ -313,6 +313,20 @@ TEST_F(ProfileCacheTest, FreshlyWrittenFileIsNotKept) {
     }
 }
 
+TEST_F(ProfileCacheTest, FileDatedInTheFutureIsKeptOnceItsChangeHasSettled) {
+    // A disc made on a machine whose clock was ahead: its files' times lie in
+    // the future, and they must not be read at every lookup for that.
+    set_profile_settle_time(std::chrono::milliseconds(50));
+    const auto file = dir / "a.ini";
+    write_file(file, "[s]\nk=old\n");
+    test::set_mtime(file, std::time(nullptr) + 86400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::uint64_t reads = profile_files_read();
+    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(profile_files_read(), reads + 1);
+}
+
 // Runs `body` in a child process as a user who is not root (nobody, when the
 // tests run as root: root reads files of any mode). Gives the child's exit
 // status, or -1 when it did not exit.
