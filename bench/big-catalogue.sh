@@ -4,8 +4,8 @@
 # lines before its entries, played through `skarvel-tool replay`. Prints the
 # peak resident memory, the CPU time, how often the games file was opened and
 # how many bytes of it were read, and the first slot and the title shown
-# (name, visible, text: the same answers
-# at every size under the reader's limit of 512 MB; none above it).
+# (name, visible, text): the same answers at every size under the reader's
+# limit of 512 MB, none above it.
 #
 #   sh bench/big-catalogue.sh SKARVEL_TOOL SIZE_MB [SIZE_MB ...]
 #
@@ -41,6 +41,6 @@ for mb in "$@"; do
   opens=$1 bytes=$2
   shown=$(grep -E '^(game1|pavadinimas) ' "$work/out" | sed 's/ .*visible=\([01]\).*text=/ \1 /' | tr '\n' ' ')
   read -r rss user sys < "$work/time"
-  awk -v mb="$(du -m "$games" | cut -f1)" -v rss="$rss" -v cpu="$user + $sys" -v o="$opens" -v b="$bytes" \
+  awk -v mb="$(($(wc -c < "$games") / 1048576))" -v rss="$rss" -v cpu="$user + $sys" -v o="$opens" -v b="$bytes" \
     -v shown="$shown" 'BEGIN { split(cpu, t, " [+] "); printf "%-8s %12.1f %10.2f %7s %14s  %s\n", mb, rss / 1024, t[1] + t[2], o, b, shown }'
 done

@@ -1,9 +1,9 @@
 // The profile reader. Index:
 //   text forms        byte-order marks, UTF-16 files, blanks
 //   line rules        what each line of a profile file is
-//   Profile           one file: its text, where its sections start, lookups
+//   Profile           one file: its text, an index of its names, lookups
 //   reading a file    regular files only, a size limit, never blocking
-//   cache             parsed files by identity, size and modification time
+//   cache             parsed files by identity, size, times, mode and owner
 #include "catalogue/profile.h"
 
 #include <fcntl.h>
@@ -652,7 +652,7 @@ ProfileValue read_profile_string(const std::filesystem::path& file, std::string_
                                  std::string_view key, std::size_t capacity) {
     const bool use_cache = cache_enabled.load(std::memory_order_relaxed);
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > kLargestFile) return {};
     if (use_cache) {
         if (const auto profile = cache().find(file_id(st))) return profile->lookup(section, key, capacity);
         cache().forget(st);
