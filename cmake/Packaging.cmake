@@ -32,6 +32,23 @@ install(CODE "
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE FILES \"${desktop_out}\")
 ")
 
+# Manual pages and the changelog, compressed as Debian keeps them (-n: no
+# name or time inside, so every build gives the same bytes).
+set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+foreach(doc man/skarvel.1 man/skarvel-tool.1 changelog)
+  get_filename_component(doc_name ${doc} NAME)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_dir}/${doc})
+  execute_process(COMMAND gzip -9nc ${packaging_dir}/${doc}
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/${doc_name}.gz RESULT_VARIABLE gzip_status)
+  if(NOT gzip_status EQUAL 0)
+    message(FATAL_ERROR "gzip ${doc}: ${gzip_status}")
+  endif()
+endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/packaging/skarvel.1.gz ${PROJECT_BINARY_DIR}/packaging/skarvel-tool.1.gz
+        DESTINATION share/man/man1)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/skarvel)
+
 # ---- the Debian package --------------------------------------------------
 
 set(CPACK_GENERATOR DEB)

@@ -46,6 +46,9 @@ has -rwxr-xr-x ./usr/bin/skarvel
 has -rwxr-xr-x ./usr/bin/skarvel-tool
 has -rw-r--r-- ./usr/share/applications/skarvel.desktop
 for size in 16 32 48 64 128 256; do has -rw-r--r-- "./usr/share/icons/hicolor/${size}x${size}/apps/skarvel.png"; done
+has -rw-r--r-- ./usr/share/man/man1/skarvel.1.gz
+has -rw-r--r-- ./usr/share/man/man1/skarvel-tool.1.gz
+has -rw-r--r-- ./usr/share/doc/skarvel/changelog.gz
 has -rwxr-xr-x ./usr/lib/skarvel/sample/skarvel
 has -rw-r--r-- ./usr/lib/skarvel/sample/data/zaidimai.ini
 has -rw-r--r-- ./usr/lib/skarvel/sample/buttons/demo_red.jpg
