@@ -1,7 +1,7 @@
 // The picture decoders on hostile bytes. Input: one byte choosing the
-// format (as the file's extension would), then the file's bytes. A
-// PictureError is the expected answer to bad bytes; anything else escaping,
-// a crash or a sanitizer report is a fault.
+// format (as the file's extension would) and how much of the picture is
+// shown, then the file's bytes. A PictureError is the expected answer to bad
+// bytes; anything else escaping, a crash or a sanitizer report is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,11 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::unique_ptr<skarvel::Media> media = skarvel::make_media();
     if (size < 1) return 0;
     const Choice& choice = choices[data[0] % std::size(choices)];
+    // The same byte says how the picture is shown: whole, as a screenshot
+    // (its top-left part alone is decoded) or fitted into a small window
+    // (decoded scaled down, then averaged).
+    const skarvel::PictureShown ways[] = {{}, {{220, 165}, {}}, {{}, {37, 23}}};
+    const skarvel::PictureShown& shown = ways[(data[0] / std::size(choices)) % std::size(ways)];
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     try {
-        const skarvel::Pixmap picture = media->decode_picture(choice.format, bytes, choice.name);
-        if (picture.width <= 0 || picture.height <= 0 || picture.width > skarvel::max_picture_side ||
-            picture.height > skarvel::max_picture_side ||
+        const skarvel::Pixmap picture = media->decode_picture(choice.format, bytes, choice.name, shown);
+        const skarvel::Size limit = shown.top_left.width ? shown.top_left
+                                    : shown.fit.width  ? shown.fit
+                                                       : skarvel::Size{skarvel::max_picture_side, skarvel::max_picture_side};
+        if (picture.width <= 0 || picture.height <= 0 || picture.width > limit.width ||
+            picture.height > limit.height ||
             picture.pixels.size() != std::size_t(picture.width) * std::size_t(picture.height))
             __builtin_trap();
     } catch (const skarvel::PictureError& error) {
