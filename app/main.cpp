@@ -1,17 +1,46 @@
 // Skarvel: browse a software collection from the disc it came on.
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <exception>
 #include <future>
 #include <memory>
 #include <optional>
 
+#include "app/command_line.h"
 #include "app/startup.h"
+#include "catalogue/paths.h"
 #include "toolkit/application.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/sdl/sdl_backend.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const skarvel::StartRequest request = skarvel::read_command_line(argc, argv);
+    if (request.usage_error) {
+        std::fprintf(stderr, "%s\n", skarvel::usage_line);
+        return 2;
+    }
+    // What keeps the collection from being shown: told on stderr now, and in
+    // the error box once the display is open.
+    std::string problem;
+    if (request.folder) {
+        problem = skarvel::collection_problem(*request.folder);
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(*request.folder, error);
+        if (problem.empty()) {
+            // The catalogue from the folder, and every other name (and every
+            // program started) from there, as for a copy lying in it.
+            skarvel::set_catalogue_home(folder);
+            std::filesystem::current_path(folder, error);
+            if (error) problem = "Cannot open the collection " + folder.string() + ": " + error.message() + ".";
+        }
+    } else {
+        problem = skarvel::missing_collection_advice(skarvel::catalogue_home());
+    }
+    if (!problem.empty()) std::fprintf(stderr, "skarvel: %s\n", problem.c_str());
+
     // Before any other thread: the environment is set, and unset, only here.
     std::optional<skarvel::SdlStartEnvironment> environment(std::in_place, skarvel::application_title);
     std::shared_ptr<skarvel::Media> media;
@@ -45,6 +74,12 @@ int main() {
     }
     environment.reset();
     skarvel::Application app(*backend);
+    if (!problem.empty()) {
+        app.initialize();
+        app.set_title(skarvel::application_title);
+        app.show_error(problem);
+        return 1;
+    }
     try {
         skarvel::create_program_windows(app);
 #ifdef SKARVEL_EXIT_AFTER_FIRST_FRAME

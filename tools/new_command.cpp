@@ -161,14 +161,37 @@ std::string category_text(const Example& e) {
     return text;
 }
 
-constexpr std::string_view kAutorun =
-    "#!/bin/sh\n"
-    "# Desktops offer to run this when a disc or stick holding the collection is\n"
-    "# inserted (the freedesktop autostart rule for removable media). The program\n"
-    "# opens the names in its catalogue from its current directory, so it starts\n"
-    "# from this folder.\n"
-    "cd \"$(dirname \"$0\")\" || exit 1\n"
-    "exec ./skarvel\n";
+constexpr std::string_view kAutorun = R"script(#!/bin/sh
+# Desktops offer to run this when a disc or stick holding the collection is
+# inserted (the freedesktop autostart rule for removable media). It starts the
+# collection's own program from this folder (the program opens the names in
+# its catalogue from its current directory). When that program cannot start
+# at all, it says why and opens the collection with an installed skarvel.
+here="$(cd "$(dirname "$0")" && pwd)" || exit 1
+cd "$here" || exit 1
+./skarvel
+status=$?
+case $status in
+126) why="the collection's program may not be run from here (the medium is mounted without the right to run programs, or the program lost its execute permission)" ;;
+127) why="the collection's program is missing or does not run on this system (a library or the system's loader is missing)" ;;
+*) exit $status ;;
+esac
+
+tell() {
+    if command -v notify-send > /dev/null 2>&1 && notify-send -i skarvel Skarvel "$1" 2> /dev/null; then
+        return
+    fi
+    echo "autorun.sh: $1" >&2
+}
+
+installed="$(command -v skarvel 2> /dev/null)"
+if [ -n "$installed" ] && [ "$installed" != "$here/skarvel" ]; then
+    tell "Cannot start $here/skarvel (exit status $status): $why. Opening the collection with $installed instead."
+    exec "$installed" "$here"
+fi
+tell "Cannot start $here/skarvel (exit status $status): $why. No installed skarvel to open it with: install Skarvel, or copy the collection to a disk that allows running programs."
+exit $status
+)script";
 
 void lay_out(const fs::path& dir, const fs::path& program) {
     std::error_code ec;

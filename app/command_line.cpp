@@ -1,0 +1,61 @@
+#include "app/command_line.h"
+
+#include <cctype>
+#include <system_error>
+
+namespace skarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_data_name(const std::string& name) {
+    if (name.size() != 4) return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != "data"[i]) return false;
+    return true;
+}
+
+// A folder named "data" in any letter case, as the catalogue's own names are found.
+bool has_data_folder(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder / "data", ec)) return true;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        if (is_data_name(it->path().filename().string()) && fs::is_directory(it->path(), ec)) return true;
+    return false;
+}
+
+}  // namespace
+
+StartRequest read_command_line(int argc, char** argv) {
+    StartRequest request;
+    if (argc <= 1) return request;
+    const std::string first = argv[1];
+    // "-" alone is no option, but no folder either; "./-x" names a folder "-x".
+    if (argc > 2 || first.empty() || first[0] == '-') {
+        request.usage_error = true;
+        return request;
+    }
+    request.folder = first;
+    return request;
+}
+
+std::string collection_problem(const fs::path& folder) {
+    const std::string shown = "Cannot open the collection " + folder.string();
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (!fs::exists(status)) return shown + ": there is no such folder.";
+    if (!fs::is_directory(status)) return shown + ": it is not a folder.";
+    if (!has_data_folder(folder)) return shown + ": it has no data folder (the catalogue).";
+    return {};
+}
+
+std::string missing_collection_advice(const fs::path& home) {
+    if (has_data_folder(home)) return {};
+    return "No collection beside the program (" + home.string() +
+           " has no data folder). To open a collection, start the copy of the program that lies in "
+           "it (or its autorun.sh), or run: skarvel FOLDER, or open the collection's folder with Skarvel "
+           "from the file manager.";
+}
+
+}  // namespace skarvel
