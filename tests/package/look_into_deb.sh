@@ -56,7 +56,8 @@ has -rw-r--r-- ./usr/lib/skarvel/sample/buttons/demo_red.jpg
 dpkg-deb -x "$deb" "$tmp/root"
 desktop="$tmp/root/usr/share/applications/skarvel.desktop"
 for line in '[Desktop Entry]' 'Type=Application' 'Name=Skarvel' 'Icon=skarvel' 'Categories=Utility;' \
-            'Exec="/usr/lib/skarvel/sample/skarvel"' 'Path=/usr/lib/skarvel/sample' 'Terminal=false'; do
+            'Exec="/usr/lib/skarvel/sample/skarvel" %f' 'MimeType=inode/directory;' 'Path=/usr/lib/skarvel/sample' \
+            'Terminal=false'; do
     grep -qxF "$line" "$desktop" || fail "skarvel.desktop lacks the line $line"
 done
 
