@@ -13,13 +13,14 @@ cp "$program" "$work/skarvel"
 cd "$work"
 run() {  # label, env arguments...
   label="$1"; shift
-  env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" "$@" timeout 5 ./skarvel > out.txt 2> err.txt &
+  env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" "$@" timeout 5 "$work/skarvel" > out.txt 2> err.txt &
   pid=$!
   wait "$pid"; status=$?
   [ "$status" != 124 ] || fail "$label: still running after 5 seconds"
   [ "$status" != 0 ] || fail "$label: exit status 0"
   grep -q '^skarvel: cannot open the display (.*)$' err.txt || fail "$label: stderr was: $(cat err.txt)"
-  pgrep -f "^./skarvel" -s 0 > /dev/null 2>&1 && fail "$label: a process is left"
+  # Nothing it started outlives it (the folder's name is this run's own).
+  pgrep -f "$work/skarvel" > /dev/null 2>&1 && fail "$label: a process is left: $(pgrep -a -f "$work/skarvel")"
   echo "$label: exit $status, $(grep '^skarvel:' err.txt)"
 }
 run "no display"
