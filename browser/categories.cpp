@@ -33,6 +33,8 @@ constexpr std::array<Mark, 4> header_marks = {
 
 void TForm1::select_category(int row) {
     const CategoryRow& category = categories.at(row);
+    state.category = row;
+    state.slot_shown = 0;
     Button1->set_caption(category.action_caption);
     category_file = category.file;
     duomenu_ivedimas();

@@ -47,6 +47,7 @@ constexpr std::array<TargetField, 4> target_fields = {{
 }  // namespace
 
 void TForm1::show_entry(int slot) {
+    state.slot_shown = slot;
     screenshot->set_enabled(true);
     const std::string path = category_file_path(category_file);
     const std::string section = "file" + std::to_string(slot);

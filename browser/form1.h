@@ -92,6 +92,8 @@ public:
         int software_header_shown = 0;
         int video_header_shown = 0;
         std::array<int, 5> lit{};  // demo, shareware, patch, software, drivers
+        int category = 0;          // the row of the category listed
+        int slot_shown = 0;        // 1 to 8: the slot of this list shown last; 0: none yet
     } state;
 
     // One body for the handlers of many names.
@@ -102,9 +104,14 @@ public:
     void restore(int button);
     Image* category_button(int button) const;
 
+    // The keyboard's way to what a click does.
+    void press_category_key(int step);
+    void press_entry_key(const std::string& key);
+
 protected:
     void build() override;
     void on_create() override { pradzia(); }
+    bool on_key(const std::string& key) override;
 };
 
 extern TForm1* Form1;

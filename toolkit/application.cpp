@@ -103,6 +103,9 @@ void Application::close_form(Form& form) {
         quit();
     } else {
         form.hide();
+        // The keyboard goes back to the browser, not to whatever window the
+        // desktop would pick.
+        if (main_form_ && main_form_->visible()) backend_.raise(main_form_->window());
     }
 }
 
@@ -124,7 +127,13 @@ void Application::dispatch(const Event& event) {
     case EventType::pointer_move: form->pointer_move(p); break;
     case EventType::button_down: form->button_down(p); break;
     case EventType::button_up: form->button_up(p); break;
-    case EventType::key_down: form->key_down(event.key); break;
+    case EventType::key_down:
+        // Escape puts away a secondary window, as its close button would.
+        // (Alt+F4 reaches us only where no window manager took it.)
+        if ((event.key == "Escape" || event.key == "Alt+F4") && form != main_form_) close_form(*form);
+        else form->key_down(event.key);
+        break;
+    case EventType::key_up: form->key_up(event.key); break;
     case EventType::close_request: close_form(*form); break;
     case EventType::expose:
         form->invalidate_all();

@@ -38,7 +38,8 @@ enum class EventType {
     pointer_move,   // x, y in the window's client coordinates
     button_down,    // left button
     button_up,
-    key_down,       // key: "Return", "space", "Tab", "Escape", ...
+    key_down,       // key: "Return", "space", "Tab", "Escape", "Left", "Home", "Alt+1", ...
+    key_up,
     close_request,  // the window's close button
     expose,         // the window needs its whole surface presented again
     quit,           // the session ends (logout, SIGTERM)

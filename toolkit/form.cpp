@@ -74,6 +74,9 @@ void Form::show() {
     if (visible_) return;
     visible_ = true;
     app_.backend().set_visible(window_, true);
+    // A window the user opens takes the keyboard (Escape closes it). Shown
+    // again while open, it stays where it is in the stack.
+    if (spec_.role != WindowRole::main) app_.backend().raise(window_);
     // A window shown again comes back where it was when it was hidden.
     if (last_position_) app_.backend().set_position(window_, *last_position_);
     invalidate_all();
@@ -121,6 +124,10 @@ Control* Form::control_at(Point p) const {
 
 void Form::set_focus(Control* control) {
     if (control == focused_) return;
+    if (space_held_) {
+        static_cast<Button*>(space_held_)->set_pressed(false);
+        space_held_ = nullptr;
+    }
     Control* old = focused_;
     focused_ = control;
     if (old) invalidate(old->bounds());
@@ -168,10 +175,29 @@ void Form::key_down(const std::string& key) {
         set_focus(it == order.end() || ++it == order.end() ? order.front() : *it);
         return;
     }
-    if (key == "Return" || key == "space") {
-        Control* f = focused_;
-        if (f && f->takes_pointer() && f->on_click) app_.guarded([&] { f->on_click(); });
+    Control* f = focused_;
+    const bool on_button = f && f->kind() == ControlKind::button && f->takes_pointer();
+    // Space only holds the button down; letting it go presses it, as a
+    // click does. Enter presses it at once.
+    if (key == "space" && on_button) {
+        space_held_ = f;
+        static_cast<Button*>(f)->set_pressed(true);
+        return;
     }
+    if (key == "Return" && on_button) {
+        if (f->on_click) app_.guarded([&] { f->on_click(); });
+        return;
+    }
+    app_.guarded([&] { on_key(key); });
+}
+
+void Form::key_up(const std::string& key) {
+    if (key != "space" || !space_held_) return;
+    Control* held = space_held_;
+    space_held_ = nullptr;
+    static_cast<Button*>(held)->set_pressed(false);
+    // Only if the focus stayed on it (Tab away while holding Space: nothing).
+    if (held == focused_ && held->takes_pointer() && held->on_click) app_.guarded([&] { held->on_click(); });
 }
 
 void Form::invalidate(const Rect& area) {

@@ -76,6 +76,7 @@ public:
     void button_down(Point p);
     void button_up(Point p);
     void key_down(const std::string& key);
+    void key_up(const std::string& key);
 
     // Repainting: a changed area is marked, and painted and presented later.
     void invalidate(const Rect& area);
@@ -91,6 +92,8 @@ protected:
     virtual void build() {}
     // The creation handler (OnCreate).
     virtual void on_create() {}
+    // Keys the controls do not take; true when the window used it.
+    virtual bool on_key(const std::string&) { return false; }
 
 private:
     void paint_area(const Canvas& canvas, const Rect& area);
@@ -105,6 +108,7 @@ private:
     std::vector<std::unique_ptr<Control>> controls_;
     Control* focused_ = nullptr;
     Control* pressed_ = nullptr;  // the control the left button went down on
+    Control* space_held_ = nullptr;  // the button Space went down on
     std::vector<Rect> dirty_;
 };
 

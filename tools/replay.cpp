@@ -173,7 +173,9 @@ int replay(int argc, char** argv) {
             continue;
         }
         if (command.verb == ScriptVerb::key) {
+            // A key pressed and let go, as a user types it.
             app.dispatch({EventType::key_down, Form1->window(), 0, 0, command.target});
+            app.dispatch({EventType::key_up, Form1->window(), 0, 0, command.target});
             continue;
         }
         std::optional<Point> p = target_point(command);

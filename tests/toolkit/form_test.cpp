@@ -91,11 +91,29 @@ TEST_F(FormTest, ClickNeedsReleaseOverTheSameControl) {
     EXPECT_EQ(form->events, (std::vector<std::string>{"move back 300"}));
 }
 
-TEST_F(FormTest, FocusedButtonIsPressedByReturnAndSpace) {
+TEST_F(FormTest, FocusedButtonActsAtOnceOnReturnAndWhenSpaceIsLetGo) {
     EXPECT_EQ(form->focused(), form->button);
-    for (const char* key : {"Return", "space", "Escape", "Tab"}) app.dispatch({EventType::key_down, form->window(), 0, 0, key});
+    auto key = [this](EventType type, const char* name) { app.dispatch({type, form->window(), 0, 0, name}); };
+    key(EventType::key_down, "Return");
+    EXPECT_EQ(form->events, (std::vector<std::string>{"click button"}));
+    // Space held: the button looks pressed and nothing happens yet.
+    key(EventType::key_down, "space");
+    EXPECT_TRUE(form->button->pressed());
+    for (const char* other : {"Escape", "Tab"}) key(EventType::key_down, other);
+    EXPECT_EQ(form->events.size(), 1u);
+    key(EventType::key_up, "space");
+    EXPECT_FALSE(form->button->pressed());
     EXPECT_EQ(form->events, (std::vector<std::string>{"click button", "click button"}));
+    // A Space let go that did not go down on the button presses nothing.
+    key(EventType::key_up, "space");
+    EXPECT_EQ(form->events.size(), 2u);
     EXPECT_EQ(form->focused(), form->button);  // the only control that takes the focus keeps it
+    // The mouse holds it down the same way.
+    app.dispatch({EventType::button_down, form->window(), 210, 210});
+    EXPECT_TRUE(form->button->pressed());
+    app.dispatch({EventType::button_up, form->window(), 210, 210});
+    EXPECT_FALSE(form->button->pressed());
+    EXPECT_EQ(form->events.size(), 3u);
 }
 
 TEST_F(FormTest, ErrorInHandlerIsReportedAndTheLoopCarriesOn) {

@@ -52,7 +52,10 @@ std::string key_name(const SDL_Keysym& key) {
     case SDLK_SPACE: return "space";
     case SDLK_TAB: return "Tab";
     case SDLK_ESCAPE: return "Escape";
-    default: return SDL_GetKeyName(key.sym);
+    default:
+        // Alt+1 and the like name their modifier: they are other keys to us.
+        if (key.mod & KMOD_ALT) return std::string("Alt+") + SDL_GetKeyName(key.sym);
+        return SDL_GetKeyName(key.sym);
     }
 }
 
@@ -371,6 +374,12 @@ private:
             // opening the same installer many times.
             if (e.key.repeat || !known(e.key.windowID)) return false;
             out.type = EventType::key_down;
+            out.window = e.key.windowID;
+            out.key = key_name(e.key.keysym);
+            return true;
+        case SDL_KEYUP:
+            if (!known(e.key.windowID)) return false;
+            out.type = EventType::key_up;
             out.window = e.key.windowID;
             out.key = key_name(e.key.keysym);
             return true;
