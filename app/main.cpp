@@ -16,6 +16,10 @@
 #include "toolkit/media.h"
 #include "toolkit/sdl/sdl_backend.h"
 
+#ifdef SKARVEL_EXIT_AFTER_FIRST_FRAME
+#include <SDL.h>
+#endif
+
 int main(int argc, char** argv) {
     const skarvel::StartRequest request = skarvel::read_command_line(argc, argv);
     if (request.usage_error) {
@@ -87,6 +91,8 @@ int main(int argc, char** argv) {
         // wait for an event, and out.
         app.main_form()->show();
         app.paint_pending();
+        // The benchmark times only runs that showed a window on a real display.
+        std::printf("video driver: %s\n", SDL_GetCurrentVideoDriver());
 #else
         app.run();
 #endif

@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL_Init", SDL_GetError());
+    // The benchmark times only runs on a real display.
+    std::printf("video driver: %s\n", SDL_GetCurrentVideoDriver());
     SDL_Window* window =
         SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 432, SDL_WINDOW_HIDDEN);
     if (!window) return fail("SDL_CreateWindow", SDL_GetError());

@@ -8,20 +8,27 @@
 #
 #   bash bench/startup.sh [BUILD_DIR] [RUNS] [WARMUP] [OTHER_FIRST_FRAME]
 #
-# Wall time is taken around each run with bash's microsecond clock; the peak
-# resident set comes from GNU time (%M). Both include the same small cost of
-# starting /usr/bin/time. Prints min, median and max of each and the ratios of
-# the medians (program / floor).
+# With PORTABLE_FIRST_FRAME set (build-portable/skarvel_first_frame, from
+# tools/build-portable.sh), the portable program is timed in the same runs.
+#
+# Wall time is taken around each run with bash's microsecond clock, CPU time
+# (user + system) from bash's time; the peak resident set comes from GNU time
+# (%M). All include the same small cost of starting /usr/bin/time. Prints
+# min, median and max of each, and of the ratios to the floor's run of the
+# same round. A run fails, and is not timed, unless it reports that it showed
+# its window on a real display (x11 or wayland).
 set -eu
 # The other program as given, from where the command was run.
 if [ -n "${4:-}" ]; then other="$(cd "$(dirname "$4")" && pwd)/$(basename "$4")"; else other=""; fi
+portable="${PORTABLE_FIRST_FRAME:-}"
+if [ -n "$portable" ]; then portable="$(cd "$(dirname "$portable")" && pwd)/$(basename "$portable")"; fi
 cd "$(dirname "$0")/.."
 build="${1:-build-bench}"
 runs="${2:-30}"
 warmup="${3:-3}"
 program="$build/app/skarvel_first_frame"
 floor="$build/bench/skarvel_floor"
-for f in "$program" "$floor" ${other:+"$other"}; do
+for f in "$program" "$floor" ${other:+"$other"} ${portable:+"$portable"}; do
   [ -x "$f" ] || { echo "startup.sh: $f is missing; configure with -DSKARVEL_BENCH=ON and build it" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "startup.sh: GNU time is missing (tools/setup-debian.sh installs it)" >&2; exit 1; }
@@ -38,6 +45,10 @@ mkdir -p "$work/sample"
 cp -R sample/collection/. "$work/sample/"
 cp "$program" "$work/sample/skarvel_first_frame"
 program="$work/sample/skarvel_first_frame"
+if [ -n "$portable" ]; then
+  cp "$portable" "$work/sample/portable_first_frame"
+  portable="$work/sample/portable_first_frame"
+fi
 if [ -n "$other" ]; then
   cp "$other" "$work/sample/other_first_frame"
   other="$work/sample/other_first_frame"
@@ -59,31 +70,47 @@ done
 export DISPLAY="$display"
 cd "$work/sample"
 
-# One timed run: appends "name milliseconds kilobytes" to $work/runs.
+# One timed run: appends "name round wall_ms cpu_ms peak_kb" to $work/runs.
+# CPU time is user + system of the run, from bash's own clock of its child.
 run_once() {
-  local name="$1"
-  shift
-  local start end
+  local name="$1" round="$2"
+  shift 2
+  local start end cpu
   start="$EPOCHREALTIME"
-  if ! /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>"$work/err"; then
+  if ! { time /usr/bin/time -f "%M" -o "$work/rss" "$@" >"$work/out" 2>"$work/err"; } 2>"$work/cpu"; then
     echo "startup.sh: $name failed:" >&2
     cat "$work/err" >&2
     exit 1
   fi
   end="$EPOCHREALTIME"
+  # SDL falls back to drivers that show nothing when the display is gone:
+  # such a run would be timed as a fast start.
+  if ! grep -q -x -E 'video driver: (x11|wayland)' "$work/out"; then
+    echo "startup.sh: $name did not run on a real display: $(grep 'video driver' "$work/out" || echo 'no video driver reported')" >&2
+    exit 1
+  fi
   local us=$(( 10#${end//[.,]/} - 10#${start//[.,]/} ))
-  echo "$name $((us / 1000)).$(printf '%03d' $((us % 1000))) $(tail -n 1 "$work/rss")" >>"$work/runs"
+  cpu="$(awk '{ printf "%.3f", ($1 + $2) * 1000 }' "$work/cpu")"
+  echo "$name $round $((us / 1000)).$(printf '%03d' $((us % 1000))) $cpu $(tail -n 1 "$work/rss")" >>"$work/runs"
 }
 
 names=(program floor)
 paths=("$program" "$floor")
+labels=("skarvel_first_frame" "floor (SDL2 + JPEG)")
+if [ -n "$portable" ]; then
+  names+=(portable)
+  paths+=("$portable")
+  labels+=("portable program")
+fi
 if [ -n "$other" ]; then
   names+=(other)
   paths+=("$other")
+  labels+=("other program")
 fi
 count=${#names[@]}
+TIMEFORMAT='%3U %3S'
 for _ in $(seq "$warmup"); do
-  for k in $(seq 0 $((count - 1))); do run_once warmup "${paths[$k]}"; done
+  for k in $(seq 0 $((count - 1))); do run_once warmup 0 "${paths[$k]}"; done
 done
 : >"$work/runs"
 # Alternate, and change who goes first each round, so that a slow spell of
@@ -91,38 +118,65 @@ done
 for i in $(seq "$runs"); do
   for k in $(seq 0 $((count - 1))); do
     j=$(((i + k) % count))
-    run_once "${names[$j]}" "${paths[$j]}"
+    run_once "${names[$j]}" "$i" "${paths[$j]}"
   done
 done
 
-# min median max of column $2 of the lines named $1
-stats() {
-  awk -v name="$1" -v col="$2" '$1 == name { print $col }' "$work/runs" | sort -g |
-    awk '{ v[NR] = $1 } END {
-      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      printf "%s %s %s\n", v[1], m, v[NR] }'
+# min median max of a column of numbers
+mmm() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%s %s %s\n", v[1], m, v[NR] }'
 }
-read -r p_tmin p_tmed p_tmax <<<"$(stats program 2)"
-read -r f_tmin f_tmed f_tmax <<<"$(stats floor 2)"
-read -r p_rmin p_rmed p_rmax <<<"$(stats program 3)"
-read -r f_rmin f_rmed f_rmax <<<"$(stats floor 3)"
-if [ -n "$other" ]; then
-  read -r o_tmin o_tmed o_tmax <<<"$(stats other 2)"
-  read -r o_rmin o_rmed o_rmax <<<"$(stats other 3)"
-fi
+# column $2 of the runs of $1 (3 wall ms, 4 CPU ms, 5 peak KB)
+column() { awk -v name="$1" -v col="$2" '$1 == name { print $col }' "$work/runs"; }
+# the ratio $1 / floor of column $2, one per round: both ran in that round
+ratio_column() {
+  awk -v name="$1" -v col="$2" '
+    $1 == name { a[$2] = $col } $1 == "floor" { f[$2] = $col }
+    END { for (r in a) if (r in f && f[r] > 0) print a[r] / f[r] }' "$work/runs"
+}
 
 echo "Start-up to first frame: $runs runs each, alternating, after $warmup warm-up runs each (Xvfb $display, 1024x768x24)"
-awk -v ptmin="$p_tmin" -v ptmed="$p_tmed" -v ptmax="$p_tmax" -v ftmin="$f_tmin" -v ftmed="$f_tmed" -v ftmax="$f_tmax" \
-    -v prmin="$p_rmin" -v prmed="$p_rmed" -v prmax="$p_rmax" -v frmin="$f_rmin" -v frmed="$f_rmed" -v frmax="$f_rmax" 'BEGIN {
-  printf "%-22s %28s %28s\n", "", "wall ms (min / median / max)", "peak RSS MB (min / med / max)"
-  printf "%-22s %8.1f / %7.1f / %7.1f %9.1f / %6.1f / %6.1f\n", "skarvel_first_frame", ptmin, ptmed, ptmax, prmin/1024, prmed/1024, prmax/1024
-  printf "%-22s %8.1f / %7.1f / %7.1f %9.1f / %6.1f / %6.1f\n", "floor (SDL2 + JPEG)", ftmin, ftmed, ftmax, frmin/1024, frmed/1024, frmax/1024
-  printf "ratio of medians (program / floor): wall %.2f (target <= 1.10), peak RSS %.2f (target <= 1.20)\n", ptmed/ftmed, prmed/frmed
-}'
-if [ -n "$other" ]; then
-  awk -v tmin="$o_tmin" -v tmed="$o_tmed" -v tmax="$o_tmax" -v rmin="$o_rmin" -v rmed="$o_rmed" -v rmax="$o_rmax" \
-      -v ftmed="$f_tmed" -v frmed="$f_rmed" -v name="$(basename "$4")" 'BEGIN {
-    printf "%-22s %8.1f / %7.1f / %7.1f %9.1f / %6.1f / %6.1f\n", "other program", tmin, tmed, tmax, rmin/1024, rmed/1024, rmax/1024
-    printf "ratio of medians (other / floor): wall %.2f, peak RSS %.2f; the other program: %s\n", tmed/ftmed, rmed/frmed, name
-  }'
+echo "Every run reported a real display (video driver x11)."
+printf "%-22s %26s %26s %26s\n" "" "wall ms min/median/max" "CPU ms min/median/max" "peak RSS MB min/med/max"
+for k in $(seq 0 $((count - 1))); do
+  read -r wmin wmed wmax <<<"$(column "${names[$k]}" 3 | mmm)"
+  read -r cmin cmed cmax <<<"$(column "${names[$k]}" 4 | mmm)"
+  read -r rmin rmed rmax <<<"$(column "${names[$k]}" 5 | mmm)"
+  awk -v l="${labels[$k]}" -v a="$wmin" -v b="$wmed" -v c="$wmax" -v d="$cmin" -v e="$cmed" -v f="$cmax" \
+      -v g="$rmin" -v h="$rmed" -v i="$rmax" 'BEGIN {
+    printf "%-22s %8.1f /%7.1f /%7.1f %8.1f /%7.1f /%7.1f %8.1f /%7.1f /%7.1f\n", l, a, b, c, d, e, f, g/1024, h/1024, i/1024 }'
+done
+echo "Ratios to the floor in the same round (min / median / max over the $runs rounds):"
+printf "%-22s %22s %22s %22s\n" "" "wall" "CPU" "peak RSS"
+for k in $(seq 0 $((count - 1))); do
+  [ "${names[$k]}" = floor ] && continue
+  read -r wmin wmed wmax <<<"$(ratio_column "${names[$k]}" 3 | mmm)"
+  read -r cmin cmed cmax <<<"$(ratio_column "${names[$k]}" 4 | mmm)"
+  read -r rmin rmed rmax <<<"$(ratio_column "${names[$k]}" 5 | mmm)"
+  awk -v l="${labels[$k]}" -v a="$wmin" -v b="$wmed" -v c="$wmax" -v d="$cmin" -v e="$cmed" -v f="$cmax" \
+      -v g="$rmin" -v h="$rmed" -v i="$rmax" 'BEGIN {
+    printf "%-22s %6.2f /%6.2f /%6.2f %6.2f /%6.2f /%6.2f %6.2f /%6.2f /%6.2f\n", l, a, b, c, d, e, f, g, h, i }'
+done
+echo "(targets for the program: wall <= 1.10, peak RSS <= 1.20 of the floor)"
+[ -n "$other" ] && echo "other program: $(basename "$4")"
+
+# What a start reads from the collection's medium: every file of the copied
+# collection (the program, its catalogue, its pictures) is dropped from the
+# page cache, the program runs once, and the pages of those files then in
+# the cache are counted (fincore): what was read, read-ahead included.
+# Files outside the collection (system libraries, system fonts) are not on
+# the medium and not counted.
+if command -v fincore >/dev/null; then
+  echo "Read from the collection's medium at start (cold page cache for the collection's files, one run each):"
+  for k in $(seq 0 $((count - 1))); do
+    [ "${names[$k]}" = floor ] && continue
+    case "${paths[$k]}" in "$work/sample/"*) ;; *) continue ;; esac
+    find "$work/sample" -type f -exec dd if=/dev/null of={} oflag=nocache conv=notrunc,fdatasync count=0 status=none \;
+    "${paths[$k]}" >/dev/null 2>&1 || true
+    exe_kb=$(( $(fincore -b -n -o RES "${paths[$k]}") / 1024 ))
+    all_kb=$(find "$work/sample" -type f -print0 | xargs -0 fincore -b -n -o RES | awk '{ s += $1 } END { print int(s / 1024) }')
+    echo "  $(printf '%-22s' "${labels[$k]}") $all_kb KB, of which the executable $exe_kb KB ($(( $(stat -c %s "${paths[$k]}") / 1024 )) KB on disk)"
+  done
 fi

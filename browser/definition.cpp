@@ -8,7 +8,7 @@ namespace skarvel {
 
 namespace {
 
-constexpr FontSpec arial{"Arial", -13};
+const FontSpec arial{"Arial", -13};
 
 ControlRow caption_label(const char* name, Rect bounds, const char* text) {
     return {.name = name, .kind = ControlKind::label, .bounds = bounds, .visible = false, .text = text};

@@ -21,6 +21,15 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/collection/
         DESTINATION ${SKARVEL_SAMPLE_DESTINATION}
         USE_SOURCE_PERMISSIONS)
 install(TARGETS skarvel RUNTIME DESTINATION ${SKARVEL_SAMPLE_DESTINATION})
+# The portable program, when it has been built, in place of this build: the
+# installed program and the sample's copy then start on any machine, and
+# skarvel-tool new copies it into new collections.
+foreach(destination bin ${SKARVEL_SAMPLE_DESTINATION})
+  install(CODE "
+    if(EXISTS \"${SKARVEL_PORTABLE_PROGRAM}\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE PROGRAM FILES \"${SKARVEL_PORTABLE_PROGRAM}\")
+    endif()")
+endforeach()
 
 # The entry names the sample's folder absolutely, which is known only when
 # installing: under /usr for the package, under --prefix for cmake --install.

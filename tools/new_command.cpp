@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -37,15 +38,34 @@ bool is_program(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
 
-// The program is found beside skarvel-tool: installed, both are in the same
-// bin folder; in a build tree, skarvel-tool is in tools/ and the program in app/.
-std::optional<fs::path> find_program() {
+// The program a collection carries, and what to tell the author about it.
+struct Program {
+    fs::path path;
+    const char* what;
+};
+
+// Installed, the program is the one beside skarvel-tool in the same bin
+// folder (the package installs the portable build). In a build tree, the
+// portable build (tools/build-portable.sh) when it is there: it starts on
+// other machines too. Otherwise the build's stripped copy of the program,
+// which needs this machine's libraries. SKARVEL_PORTABLE_PROGRAM names
+// another portable build.
+std::optional<Program> find_program() {
+    if (const char* portable = std::getenv("SKARVEL_PORTABLE_PROGRAM"); portable && *portable) {
+        if (is_program(portable)) return Program{fs::path(portable).lexically_normal(), "the portable build"};
+        return std::nullopt;
+    }
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return std::nullopt;
     const fs::path here = self.parent_path();
-    for (const fs::path& candidate : {here / "skarvel", here / ".." / "app" / "skarvel"})
-        if (is_program(candidate)) return candidate.lexically_normal();
+    if (is_program(here / "skarvel")) return Program{here / "skarvel", "the installed program"};
+    if (is_program(SKARVEL_PORTABLE_PROGRAM)) return Program{SKARVEL_PORTABLE_PROGRAM, "the portable build"};
+    const fs::path stripped = (here / ".." / "app" / "skarvel-stripped").lexically_normal();
+    if (is_program(stripped))
+        return Program{stripped,
+                       "a stripped copy of this machine's build, which needs this machine's libraries "
+                       "(sh tools/build-portable.sh makes the portable one)"};
     return std::nullopt;
 }
 
@@ -238,13 +258,15 @@ int new_collection(int argc, char** argv) {
             return 1;
         }
     }
-    const std::optional<fs::path> program = find_program();
+    const std::optional<Program> program = find_program();
     if (!program) {
-        std::fputs("skarvel-tool new: cannot find the program skarvel beside skarvel-tool\n", stderr);
+        std::fputs("skarvel-tool new: cannot find the program skarvel (beside skarvel-tool, in the build, or where "
+                   "SKARVEL_PORTABLE_PROGRAM says)\n",
+                   stderr);
         return 1;
     }
     try {
-        lay_out(dir, *program);
+        lay_out(dir, program->path);
     } catch (const Failure& f) {
         std::fprintf(stderr, "skarvel-tool new: %s\n", f.message.c_str());
         return 1;
@@ -256,8 +278,9 @@ int new_collection(int argc, char** argv) {
         "  buttons/      the category headers and the buttons, normal and lit\n"
         "  screens/ big/ setup/  for your screenshots, big pictures and installers\n"
         "  autorun.sh    starts the program when a disc or stick made from the folder is inserted\n"
+        "The program is %s: %s\n"
         "Fill in the catalogue, then run: skarvel-tool check %s\n",
-        dir.c_str(), dir.c_str());
+        dir.c_str(), program->what, program->path.c_str(), dir.c_str());
     return 0;
 }
 

@@ -12,12 +12,27 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { printf "FAIL: %s\n" "$*"; exit 1; }
 
+# A collection carries the portable build when there is one, else a stripped
+# copy of this build; the output says which, and where it came from.
+printf '#!/bin/sh\n# stands in for the portable build\n' > "$work/portable"
+chmod +x "$work/portable"
+SKARVEL_PORTABLE_PROGRAM="$work/portable" "$tool" new "$work/with-portable" > "$work/portable.out" || fail "new with a portable build exited $?"
+cmp -s "$work/portable" "$work/with-portable/skarvel" || fail "the portable build was not laid out"
+grep -q "^The program is the portable build: $work/portable\$" "$work/portable.out" || fail "new did not say it laid out the portable build: $(cat "$work/portable.out")"
+SKARVEL_PORTABLE_PROGRAM="$work/none" "$tool" new "$work/no-portable" > /dev/null 2>&1 && fail "new with a missing portable build succeeded"
+[ -e "$work/no-portable" ] && fail "new with a missing portable build made the folder"
+
 c="$work/nowa/kolekcija"
 "$tool" new "$c" > "$work/new.out" || fail "new exited $?"
 
 # The program, the catalogue, the buttons and autorun.sh.
 [ -x "$c/skarvel" ] || fail "no executable program"
-cmp -s "$program" "$c/skarvel" || fail "the program is not a copy of $program"
+from=$(sed -n 's/^The program is [^:]*: \(.*\)$/\1/p' "$work/new.out")
+cmp -s "$from" "$c/skarvel" || fail "the program is not a copy of $from: $(cat "$work/new.out")"
+if grep -q "^The program is a stripped copy" "$work/new.out"; then
+    readelf -S "$c/skarvel" | grep -q -E '\.symtab|\.debug' && fail "the copy of this build is not stripped"
+    strip -o "$work/stripped" "$program" && cmp -s "$work/stripped" "$c/skarvel" || fail "the copy is not $program stripped"
+fi
 for f in data.ini zaidimai.ini shareware.ini patch.ini software.ini video.ini; do
     [ -f "$c/data/$f" ] || fail "no data/$f"
     # Windows-1257 with CRLF: every line ends in CR LF, no byte is UTF-8's.
