@@ -4,7 +4,7 @@
 # NAMES are paths below SOURCE_DIR and become the lookup names as written.
 # Files with the same bytes share one array, so the buttons/ copies of the
 # stored pictures cost nothing.
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18...3.25)
 
 foreach(var SOURCE_DIR NAMES OUTPUT)
   if(NOT DEFINED ${var})

@@ -6,9 +6,11 @@
 # It is built inside a Debian 11 root (glibc 2.31, g++ 10) made with
 # debootstrap from the archive the machine's apt uses, and kept in
 # build/roots (tools/make-root.sh) until this script or the package list
-# changes. SDL comes from Debian 11's own source package, built static
-# without the parts a browser window does not use; the other libraries are
-# Debian's static ones. Needs root (debootstrap, chroot, mount).
+# changes. SDL is the version this machine has (2.26, Debian 12's source
+# package: the archive no longer has all of Debian 11's), built static in the
+# Debian 11 root without the parts a browser window does not use; the other
+# libraries are Debian 11's static ones. Needs root (debootstrap, chroot,
+# mount).
 #
 #   sh tools/build-portable.sh
 set -e
@@ -17,13 +19,30 @@ if [ "$(id -u)" -ne 0 ]; then exec sudo sh tools/build-portable.sh "$@"; fi
 roots="${SKARVEL_ROOTS:-build/roots}"
 out="${SKARVEL_BUILD_PORTABLE:-build-portable}"
 
-packages="g++ make cmake pkg-config dpkg-dev ca-certificates
-libturbojpeg0-dev libpng-dev zlib1g-dev libfreetype-dev libgif-dev libfontconfig-dev libexpat1-dev uuid-dev
-libsdl2-image-dev librsvg2-dev libemf2svg-dev libuemf-dev
+packages="g++ make cmake pkg-config dpkg-dev
+libturbojpeg0-dev libpng-dev zlib1g-dev libfreetype-dev libgif-dev libfontconfig-dev libexpat1-dev
 libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev libxss-dev libxxf86vm-dev
-libxkbcommon-dev libwayland-dev wayland-protocols libegl-dev"
+libxkbcommon-dev libwayland-dev wayland-protocols libegl-dev librsvg2-dev"
 root="$(sh tools/make-root.sh bullseye "$roots" $packages)"
 root="$(cd "$root" && pwd)"
+
+# The GIF and metafile decoders are opened from the machine the program runs
+# on, when a picture first needs them: only their headers are compiled in,
+# and those are this machine's (Debian 11 has no libemf2svg or libuemf, and
+# an older librsvg). Taken from this machine's archive, headers only.
+headers="libsdl2-image-dev libemf2svg-dev libuemf-dev librsvg2-dev (pkg-config file without Requires.private)"
+if [ "$(cat "$root/opt/host-headers" 2>/dev/null)" != "$headers" ]; then
+  debs="$(mktemp -d)"
+  chown _apt "$debs" 2>/dev/null || true
+  (cd "$debs" && apt-get download -q ${headers%% (*} >/dev/null)
+  for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$debs/tree"; done
+  cp -R "$debs/tree/usr/include/." "$root/usr/include/"
+  # Never linked: what it would need to link statically does not matter.
+  sed '/^Requires.private:/d' "$debs"/tree/usr/lib/*/pkgconfig/SDL2_image.pc \
+    >"$root/usr/lib/x86_64-linux-gnu/pkgconfig/SDL2_image.pc"
+  rm -rf "$debs"
+  echo "$headers" >"$root/opt/host-headers"
+fi
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
@@ -50,8 +69,10 @@ chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root sdl
   echo "Building SDL from source in the Debian 11 root" >&2
   rm -rf /opt/sdl /opt/sdl-src
   mkdir -p /opt/sdl-src && cd /opt/sdl-src
+  mirror="$(sed -n "s/^deb-src \([^ ]*\) .*/\1/p" /etc/apt/sources.list | head -n 1)"
+  echo "deb-src $mirror bookworm main" >/etc/apt/sources.list.d/sdl-source.list
   apt-get update -qq
-  apt-get source -qq libsdl2 >/dev/null 2>&1 || apt-get source libsdl2
+  apt-get source -qq libsdl2/bookworm >/dev/null 2>&1 || apt-get source libsdl2/bookworm
   cd libsdl2-*/
   ./configure --prefix=/opt/sdl $sdl_flags >/opt/sdl-src/configure.log
   make -j"$jobs" >/opt/sdl-src/make.log 2>&1 || { tail -n 30 /opt/sdl-src/make.log >&2; exit 1; }

@@ -35,14 +35,23 @@ for old in "$dir/$suite"-*; do
   [ -d "$old" ] && [ "$old" != "$root" ] && remove_root "$old"
 done
 remove_root "$root"
-include=""
-[ -n "$packages" ] && include="--include=$(echo $packages | tr ' ' ',')"
 echo "Making a $suite root in $root" >&2
-debootstrap --variant=minbase $include "$suite" "$root" "$mirror" >"$dir/$suite-$key.log" 2>&1 || {
-  tail -n 20 "$dir/$suite-$key.log" >&2; exit 1; }
+log="$dir/$suite-$key.log"
+debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$log" 2>&1 || { tail -n 20 "$log" >&2; exit 1; }
 # apt inside the root uses the same archive, sources included.
 echo "deb $mirror $suite main" >"$root/etc/apt/sources.list"
 echo "deb-src $mirror $suite main" >>"$root/etc/apt/sources.list"
-rm -rf "$root/var/cache/apt/archives/"*.deb
+# The packages through apt, which fetches several at a time (debootstrap
+# fetches one after another).
+if [ -n "$packages" ]; then
+  mount -t proc proc "$root/proc"
+  trap 'umount "$root/proc" 2>/dev/null || true' EXIT
+  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive /bin/sh -e -c "
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends $packages
+    apt-get clean" >>"$log" 2>&1 || { tail -n 20 "$log" >&2; exit 1; }
+  umount "$root/proc"
+  trap - EXIT
+fi
 touch "$root/.made"
 echo "$root"

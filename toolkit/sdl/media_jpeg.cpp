@@ -46,7 +46,13 @@ constexpr bool little_endian = std::endian::native == std::endian::little;
 constexpr int native_argb = little_endian ? TJPF_BGRA : TJPF_ARGB;
 constexpr J_COLOR_SPACE native_argb_space = little_endian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
+#ifdef TJFLAG_LIMITSCANS
 constexpr int tj_flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+#else
+// TurboJPEG before 2.1 (Debian 11's, in the portable program) cannot limit
+// the number of progressive scans.
+constexpr int tj_flags = TJFLAG_STOPONWARNING;
+#endif
 constexpr int max_scans = 500;
 
 // CMYK and YCCK files (from print workflows) decode to CMYK only. Nearly all
