@@ -15,31 +15,30 @@
 #   sh tools/build-portable.sh
 set -e
 cd "$(dirname "$0")/.."
-if [ "$(id -u)" -ne 0 ]; then exec sudo sh tools/build-portable.sh "$@"; fi
 roots="${SKARVEL_ROOTS:-build/roots}"
 out="${SKARVEL_BUILD_PORTABLE:-build-portable}"
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo SKARVEL_ROOTS="$roots" SKARVEL_BUILD_PORTABLE="$out" sh tools/build-portable.sh "$@"
+fi
 
 packages="g++ make cmake pkg-config dpkg-dev
 libturbojpeg0-dev libpng-dev zlib1g-dev libfreetype-dev libgif-dev libfontconfig-dev libexpat1-dev
 libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev libxss-dev libxxf86vm-dev
 libxkbcommon-dev libwayland-dev wayland-protocols libegl-dev librsvg2-dev"
-root="$(sh tools/make-root.sh bullseye "$roots" $packages)"
+root="$(sh tools/make-root.sh build-bullseye bullseye "$roots" $packages)"
 root="$(cd "$root" && pwd)"
 
-# The GIF and metafile decoders are opened from the machine the program runs
-# on, when a picture first needs them: only their headers are compiled in,
+# The metafile decoders are opened from the machine the program runs on,
+# when a picture first needs them: only their headers are compiled in,
 # and those are this machine's (Debian 11 has no libemf2svg or libuemf, and
 # an older librsvg). Taken from this machine's archive, headers only.
-headers="libsdl2-image-dev libemf2svg-dev libuemf-dev librsvg2-dev (pkg-config file without Requires.private)"
+headers="libemf2svg-dev libuemf-dev librsvg2-dev"
 if [ "$(cat "$root/opt/host-headers" 2>/dev/null)" != "$headers" ]; then
   debs="$(mktemp -d)"
   chown _apt "$debs" 2>/dev/null || true
-  (cd "$debs" && apt-get download -q ${headers%% (*} >/dev/null)
+  (cd "$debs" && apt-get download -q $headers >/dev/null)
   for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$debs/tree"; done
   cp -R "$debs/tree/usr/include/." "$root/usr/include/"
-  # Never linked: what it would need to link statically does not matter.
-  sed '/^Requires.private:/d' "$debs"/tree/usr/lib/*/pkgconfig/SDL2_image.pc \
-    >"$root/usr/lib/x86_64-linux-gnu/pkgconfig/SDL2_image.pc"
   rm -rf "$debs"
   echo "$headers" >"$root/opt/host-headers"
 fi

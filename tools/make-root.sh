@@ -1,12 +1,13 @@
 #!/bin/sh
-# Makes (or reuses) a minimal Debian root: make-root.sh SUITE DIR [PACKAGE...]
-# prints the root's folder. The root lives in DIR/SUITE-KEY, where KEY is a
+# Makes (or reuses) a minimal Debian root:
+#   make-root.sh NAME SUITE DIR [PACKAGE...]
+# prints the root's folder. The root lives in DIR/NAME-KEY, where KEY is a
 # hash of this script, the suite, the archive and the packages: any change
-# makes a new root and the old ones of that suite go. Needs root (debootstrap,
+# makes a new root and the old ones of that NAME go. Needs root (debootstrap,
 # chroot) and fetches only from the Debian archive the machine's apt uses.
 set -e
-[ $# -ge 2 ] || { echo "usage: make-root.sh SUITE DIR [PACKAGE...]" >&2; exit 2; }
-suite="$1"; dir="$2"; shift 2
+[ $# -ge 3 ] || { echo "usage: make-root.sh NAME SUITE DIR [PACKAGE...]" >&2; exit 2; }
+name="$1"; suite="$2"; dir="$3"; shift 3
 packages="$*"
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -16,7 +17,7 @@ mirror="$(cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/s
 mirror="${mirror:-http://deb.debian.org/debian}"
 
 key="$(printf '%s\n' "$suite" "$mirror" "$packages" | cat - "$here/make-root.sh" | sha256sum | cut -c1-12)"
-root="$dir/$suite-$key"
+root="$dir/$name-$key"
 if [ -f "$root/.made" ]; then echo "$root"; exit 0; fi
 
 # A root is removed only when nothing is mounted in it: a bound source tree
@@ -31,12 +32,12 @@ remove_root() {
   rm -rf "$abs"
 }
 mkdir -p "$dir"
-for old in "$dir/$suite"-*; do
+for old in "$dir/$name"-*; do
   [ -d "$old" ] && [ "$old" != "$root" ] && remove_root "$old"
 done
 remove_root "$root"
 echo "Making a $suite root in $root" >&2
-log="$dir/$suite-$key.log"
+log="$dir/$name-$key.log"
 debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$log" 2>&1 || { tail -n 20 "$log" >&2; exit 1; }
 # apt inside the root uses the same archive, sources included.
 echo "deb $mirror $suite main" >"$root/etc/apt/sources.list"

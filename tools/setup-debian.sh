@@ -11,6 +11,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xdotool x11-apps x11-utils imagemagick time
 clang libclang-rt-14-dev strace
 xorriso lintian
+debootstrap
 "
 missing=""
 for p in $packages; do

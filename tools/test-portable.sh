@@ -14,9 +14,12 @@
 set -eu
 cd "$(dirname "$0")/.."
 normal="$(readlink -f "${1:-build/app/skarvel}")"
-if [ "$(id -u)" -ne 0 ]; then exec sudo sh tools/test-portable.sh "$normal"; fi
 roots="${SKARVEL_ROOTS:-build/roots}"
 portable="$(readlink -f "${SKARVEL_BUILD_PORTABLE:-build-portable}")/skarvel"
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo SKARVEL_ROOTS="$roots" SKARVEL_BUILD_PORTABLE="${SKARVEL_BUILD_PORTABLE:-build-portable}" \
+    sh tools/test-portable.sh "$normal"
+fi
 [ -x "$normal" ] || { echo "test-portable.sh: $normal is missing: build the program first" >&2; exit 1; }
 [ -x "$portable" ] || { echo "test-portable.sh: $portable is missing: run tools/build-portable.sh" >&2; exit 1; }
 failures=0
@@ -31,7 +34,9 @@ for lib in $needed; do
     *) fail "the portable program needs $lib" ;;
   esac
 done
-versions="$(objdump -T "$portable" | grep -o '(\?[A-Z]*_[0-9][0-9.]*' | tr -d '(' | sort -u)"
+# The version column of the dynamic symbols, as in "GLIBC_2.29" or "(GLIBC_2.2.5)".
+versions="$(objdump -T "$portable" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^\(?[A-Z][A-Z_]*_[0-9][0-9.]*\)?$/) print $i }' |
+  tr -d '()' | sort -u)"
 highest="$(echo "$versions" | sed -n 's/^GLIBC_//p' | sort -V | tail -n 1)"
 echo "highest glibc symbol version: GLIBC_$highest"
 [ "$(printf '%s\n2.31\n' "$highest" | sort -V | tail -n 1)" = 2.31 ] || fail "it needs GLIBC_$highest, newer than 2.31"
@@ -66,13 +71,16 @@ wait_for() {  # seconds, command...
   while [ $n -gt 0 ]; do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; n=$((n - 1)); done
   return 1
 }
-window() { xdotool search --onlyvisible --class SKARVEL | head -n 1; }
+window() {
+  w="$(xdotool search --onlyvisible --class SKARVEL 2>/dev/null | head -n 1)"
+  [ -n "$w" ] && echo "$w"
+}
 # The window's picture once it has stopped changing.
 settled_frame() {  # window, file
-  import -window "$1" "$2.0.png" 2>/dev/null || true
+  timeout 10 import -window "$1" "$2.0.png" 2>/dev/null || true
   for _ in $(seq 50); do
     sleep 0.2
-    import -window "$1" "$2" 2>/dev/null || continue
+    timeout 10 import -window "$1" "$2" 2>/dev/null || continue
     [ "$(compare -metric AE "$2" "$2.0.png" null: 2>&1 || true)" = 0 ] && return 0
     cp "$2" "$2.0.png"
   done
@@ -113,7 +121,7 @@ suites="bullseye bookworm trixie"
 start=$(date +%s)
 makers=""
 for suite in $suites; do
-  sh tools/make-root.sh "$suite" "$roots" libx11-6 libxext6 >"$work/$suite.root" &
+  sh tools/make-root.sh "run-$suite" "$suite" "$roots" libx11-6 libxext6 >"$work/$suite.root" &
   makers="$makers $!"
 done
 for m in $makers; do wait "$m" || true; done
