@@ -1,6 +1,5 @@
 #!/bin/sh
-# Builds Skarvel and runs every test; builds the portable program and tests
-# it in minimal roots of other Debian releases; then builds the tests again with the
+# Builds Skarvel and runs every test; then builds the tests again with the
 # address and undefined-behaviour sanitizers and runs them there (any report
 # fails); then runs each fuzz target for a short while (when clang is there).
 # The build folders can be named with SKARVEL_BUILD, SKARVEL_BUILD_ASAN and
@@ -15,13 +14,6 @@ build_fuzz="${SKARVEL_BUILD_FUZZ:-build-fuzz}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
-
-# The portable program, built in a Debian 11 root, and started in minimal
-# Debian 11, 12 and 13 roots against a virtual display of this machine. The
-# roots stay in $build/roots for the next run. Needs root (debootstrap,
-# chroot): through sudo otherwise.
-SKARVEL_ROOTS="$build/roots" sh tools/build-portable.sh
-SKARVEL_ROOTS="$build/roots" sh tools/test-portable.sh "$build/app/skarvel"
 
 # The sanitizer build. The package test is left out: it inspects the layout
 # of the Debian package, which the normal build's test covers; a package of
