@@ -85,7 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The fonts stand in for Arial and MS Sans Serif; xdg-open opens the targets.
 # Wine only matters for collections that name Windows installers.
 # The program opens the metafile decoders by soname when it first needs them
-# (toolkit/sdl/media_libraries.h), so dpkg-shlibdeps cannot see them:
+# (toolkit/linux/libraries.h), so dpkg-shlibdeps cannot see them:
 # libuemf, libemf2svg, GLib, cairo and librsvg; and fontconfig, for the
 # system's fonts (the program carries the window's own). librsvg from 2.52 for rsvg_handle_get_intrinsic_size_in_pixels.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

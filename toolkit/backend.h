@@ -1,5 +1,5 @@
 // The narrow seam between the window layer and the platform. The SDL backend
-// (toolkit/sdl/) drives real windows; the headless one (toolkit/headless/)
+// (toolkit/sdl/) drives real windows on Linux; the headless one (toolkit/headless/)
 // keeps everything in memory for tests and the replay tool.
 #pragma once
 

@@ -1,6 +1,8 @@
-// Fonts and picture decoding: what both backends share. Implemented with
-// FreeType, fontconfig, TurboJPEG, libpng, giflib and the metafile
-// libraries in toolkit/sdl/, so this header stays free of them.
+// Fonts and picture decoding: what both backends share. The header checks and
+// resizers every platform shares live in toolkit/media/; the text and the
+// pixels come from each platform's own room (toolkit/linux/: FreeType,
+// fontconfig, TurboJPEG, libpng, giflib and the metafile libraries), so this
+// header stays free of them.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +89,7 @@ Pixmap shrink_to_fit(Pixmap picture, Size size);
 // The size a picture of `size` is shown at when it must fit in `limit`.
 Size fitted_size(Size size, Size limit);
 
-// The one implementation (toolkit/sdl/media.cpp).
+// The platform's implementation (toolkit/linux/media.cpp).
 std::unique_ptr<Media> make_media();
 
 // Writes a picture as a PNG file; throws ToolkitError naming the file on failure.

@@ -16,8 +16,8 @@
 #include "tests/media/fixture.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
-#include "toolkit/sdl/media_internal.h"
-#include "toolkit/sdl/media_libraries.h"
+#include "toolkit/media/internal.h"
+#include "toolkit/linux/libraries.h"
 
 namespace skarvel {
 namespace {

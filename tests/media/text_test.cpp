@@ -8,7 +8,7 @@
 #include <string>
 
 #include "toolkit/media.h"
-#include "toolkit/sdl/media_internal.h"
+#include "toolkit/media/internal.h"
 
 namespace skarvel {
 namespace {

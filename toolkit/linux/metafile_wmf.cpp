@@ -1,6 +1,6 @@
 // A placeable Windows metafile rewritten as an enhanced metafile, record by
 // record, so that it can take the enhanced metafile's road to pixels
-// (media_metafile.cpp). No library draws a WMF's text in its own character
+// (metafile.cpp). No library draws a WMF's text in its own character
 // set, and libemf2svg reads only enhanced metafiles.
 //
 // The rewritten metafile draws in the picture's pixels: this file keeps the
@@ -36,8 +36,8 @@
 
 #include "toolkit/error.h"
 #include "toolkit/media.h"
-#include "toolkit/sdl/media_internal.h"
-#include "toolkit/sdl/media_metafile_libs.h"
+#include "toolkit/media/internal.h"
+#include "toolkit/linux/metafile_libs.h"
 
 namespace skarvel::media_detail {
 namespace {

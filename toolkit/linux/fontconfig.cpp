@@ -1,4 +1,4 @@
-#include "toolkit/sdl/media_fontconfig.h"
+#include "toolkit/linux/fontconfig.h"
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "toolkit/media.h"
-#include "toolkit/sdl/media_internal.h"
+#include "toolkit/media/internal.h"
 
 namespace skarvel {
 namespace {

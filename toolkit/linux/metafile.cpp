@@ -2,7 +2,7 @@
 // libemf2svg and the SVG drawn by librsvg with cairo, which lays out text
 // through pango and fontconfig, so Lithuanian letters come out as written. A
 // Windows metafile (WMF) is first rewritten as an enhanced one
-// (media_metafile_wmf.cpp) and then takes the same road.
+// (metafile_wmf.cpp) and then takes the same road.
 //
 // Either extension takes both kinds: the first bytes tell them apart, as the
 // old toolkit's metafile class did, so an EMF saved under a .wmf name still
@@ -17,7 +17,7 @@
 // is first checked with libuemf's record checks and the file walked to its
 // end record; the file, its record count, the SVG and the picture are capped.
 //
-// The libraries are opened on the first metafile (media_metafile_libs.h).
+// The libraries are opened on the first metafile (metafile_libs.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -29,8 +29,8 @@
 
 #include "toolkit/error.h"
 #include "toolkit/media.h"
-#include "toolkit/sdl/media_internal.h"
-#include "toolkit/sdl/media_metafile_libs.h"
+#include "toolkit/media/internal.h"
+#include "toolkit/linux/metafile_libs.h"
 
 namespace skarvel::media_detail {
 namespace {

@@ -1,6 +1,6 @@
 // Text with FreeType, in the faces the program carries (assets/fonts);
 // fontconfig, opened at run time, finds the system's faces for other
-// families and for characters the carried faces lack (media_fontconfig.h).
+// families and for characters the carried faces lack (toolkit/linux/fontconfig.h).
 //
 // Sizes follow the Windows font conventions the window definitions are written
 // in: a negative height is the em height in pixels (the size at 72 dpi); a
@@ -40,8 +40,8 @@
 #include "assets/fonts/carried_fonts.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
-#include "toolkit/sdl/media_fontconfig.h"
-#include "toolkit/sdl/media_internal.h"
+#include "toolkit/linux/fontconfig.h"
+#include "toolkit/media/internal.h"
 
 namespace skarvel::media_detail {
 namespace {

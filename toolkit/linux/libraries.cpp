@@ -1,4 +1,4 @@
-#include "toolkit/sdl/media_libraries.h"
+#include "toolkit/linux/libraries.h"
 
 #include <dlfcn.h>
 

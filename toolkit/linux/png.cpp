@@ -20,7 +20,7 @@
 
 #include "toolkit/error.h"
 #include "toolkit/media.h"
-#include "toolkit/sdl/media_internal.h"
+#include "toolkit/media/internal.h"
 
 namespace skarvel {
 namespace media_detail {

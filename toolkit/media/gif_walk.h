@@ -8,7 +8,7 @@
 // stack without a bound: codes that name entries not made yet can link
 // entries in a loop, and such data is refused. So the image is found and
 // decoded dry here, with the same table and stack but no pixels, and then
-// giflib decodes its pixels (media_gif.cpp).
+// giflib decodes its pixels (toolkit/linux/gif.cpp).
 #pragma once
 
 #include <cstddef>

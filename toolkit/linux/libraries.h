@@ -9,7 +9,7 @@
 // cannot be unregistered). The function types come from the libraries' own
 // headers, so a call through the table is checked like a direct call.
 //
-// Only the files of toolkit/sdl/media*.cpp include this.
+// Only the Linux decoders and text (toolkit/linux/) include this.
 #pragma once
 
 #include <string>

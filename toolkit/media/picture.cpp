@@ -2,22 +2,19 @@
 // checked against the limits, because the libraries allocate whatever a header
 // claims: a 2 KB file can otherwise ask for gigabytes.
 //
-// JPEG goes through TurboJPEG and libjpeg (media_jpeg.cpp), which report
-// damaged data (SDL_image would quietly show grey or garbled pixels); PNG through libpng (media_png.cpp);
-// BMP and ICO through SDL; GIF through giflib (media_gif.cpp) after our own
-// walk over its blocks (media_gif_walk.h).
+// The pixels themselves come from the platform's decoders once a header has
+// passed (on Linux: TurboJPEG and libjpeg, libpng, giflib, and SDL for
+// bitmaps, in toolkit/linux/), each declared in internal.h; GIF pixels only
+// after our own walk over its blocks (gif_walk.h).
 //
 // Pixels come out as 0xAARRGGBB. Transparency in the file (PNG and 32-bit icon
 // alpha, the GIF transparent colour, an icon's mask) is kept as alpha, and the
 // painter blends it over what lies below; every other pixel is opaque.
 //
 // In this file: header reading, the messages and size check (shared with
-// media_jpeg.cpp), the SDL glue, the icon bitmap (mask) reader, then decode_png,
+// the JPEG decoders), the icon bitmap (mask) reader, then decode_png,
 // decode_gif, decode_bmp and decode_ico with their header checks.
-#include <SDL.h>
-
 #include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -28,8 +25,8 @@
 
 #include "toolkit/error.h"
 #include "toolkit/media.h"
-#include "toolkit/sdl/media_gif_walk.h"
-#include "toolkit/sdl/media_internal.h"
+#include "toolkit/media/gif_walk.h"
+#include "toolkit/media/internal.h"
 
 namespace skarvel::media_detail {
 namespace {
@@ -78,48 +75,6 @@ void check_magic(std::string_view bytes, std::string_view magic, const char* for
 
 namespace {
 
-// --- Through SDL ---
-
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-Pixmap from_surface(SDL_Surface* decoded, const std::string& name) {
-    // Converting gives pictures without alpha an opaque alpha byte.
-    SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!argb) damaged(name, SDL_GetError());
-    check_size(name, argb->w, argb->h);
-    Pixmap out(argb->w, argb->h);
-    if (SDL_MUSTLOCK(argb.get())) SDL_LockSurface(argb.get());
-    for (int y = 0; y < argb->h; ++y)
-        std::memcpy(&out.pixels[std::size_t(y) * argb->w],
-                    static_cast<const char*>(argb->pixels) + std::size_t(y) * argb->pitch,
-                    std::size_t(argb->w) * 4);
-    if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
-    return out;
-}
-
-SurfacePtr load_surface(SDL_Surface* (*loader)(SDL_RWops*), std::string_view bytes, const std::string& name) {
-    if (bytes.size() > INT_MAX) throw PictureError("File " + name + " is too large to be a picture");
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) damaged(name, SDL_GetError());
-    SDL_ClearError();
-    SurfacePtr surface(loader(rw));
-    SDL_RWclose(rw);
-    if (!surface) {
-        const char* why = SDL_GetError();
-        damaged(name, why && *why ? why : "cannot be decoded");
-    }
-    return surface;
-}
-
-Pixmap decode_with(SDL_Surface* (*loader)(SDL_RWops*), std::string_view bytes, const std::string& name) {
-    SurfacePtr surface = load_surface(loader, bytes, name);
-    return from_surface(surface.get(), name);
-}
-
-SDL_Surface* load_bmp(SDL_RWops* rw) { return SDL_LoadBMP_RW(rw, 0); }
 
 constexpr std::string_view png_magic{"\x89PNG\r\n\x1a\n", 8};
 
@@ -132,8 +87,8 @@ struct IconEntry {
 };
 
 // An icon's picture is a bitmap without its file header, twice as high as the
-// picture because the transparency mask follows the colours. SDL's bitmap
-// reader handles every bit depth and palette once we put a file header in
+// picture because the transparency mask follows the colours. The bitmap
+// decoder handles every bit depth and palette once we put a file header in
 // front and halve the height; the mask is applied afterwards.
 Pixmap decode_icon_bitmap(std::string_view dib, const std::string& name) {
     if (dib.size() < 40) damaged(name, "icon data ends early");
@@ -158,10 +113,10 @@ Pixmap decode_icon_bitmap(std::string_view dib, const std::string& name) {
                        le32_bytes(std::uint32_t(14 + pixels_at));
     file.append(dib);
     put_le32(file, 14 + 8, std::uint32_t(height));
-    Pixmap out = decode_with(load_bmp, file, name);
+    Pixmap out = decode_bmp_file(file, name);
 
     // With 32 bits the alpha byte says it all, unless an old-style icon left
-    // it zero everywhere (SDL then made every pixel opaque).
+    // it zero everywhere (the bitmap decoder then made every pixel opaque).
     bool has_alpha = false;
     if (bits == 32)
         for (std::uint32_t p : out.pixels) has_alpha = has_alpha || (p >> 24) != 0xff;
@@ -199,7 +154,7 @@ Pixmap decode_gif(std::string_view bytes, const std::string& name) {
 
     // The decoder allocates the size of the image it decodes, which may
     // differ from the screen's; and it must not be handed LZW data that
-    // would run its stack over (media_gif_walk.h).
+    // would run its stack over (toolkit/media/gif_walk.h).
     const std::optional<GifImage> image = gif_image_to_decode(bytes);
     if (!image) damaged(name, "no image in the file");
     check_size(name, image->width, image->height);
@@ -223,7 +178,7 @@ Pixmap decode_bmp(std::string_view bytes, const std::string& name) {
         damaged(name, "unknown bitmap header");
     }
     check_size(name, width, height);
-    return decode_with(load_bmp, bytes, name);
+    return decode_bmp_file(bytes, name);
 }
 
 Pixmap decode_ico(std::string_view bytes, const std::string& name) {

@@ -1,5 +1,6 @@
 // The parts behind make_media(): the text renderer and the decoders. Only the
-// files of toolkit/sdl/media*.cpp and the media tests include this.
+// media files (toolkit/media/ and each platform's) and the media tests
+// include this.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +25,7 @@ struct FaceChoice {
 };
 FaceChoice choose_face(const std::string& family, bool bold, bool fixed_pitch);
 
-// The decoders' messages (media_picture.cpp), each naming the file as passed.
+// The decoders' messages (toolkit/media/picture.cpp), each naming the file as passed.
 [[noreturn]] void damaged(const std::string& name, const std::string& why);
 [[noreturn]] void too_large(const std::string& name, std::int64_t w, std::int64_t h);
 // Refuses a size over the limits of media.h, or none at all.
@@ -34,7 +35,7 @@ void check_magic(std::string_view bytes, std::string_view magic, const char* for
 
 // Each throws PictureError naming `name` when the bytes are not a picture of
 // that format, are damaged, or claim a size over the limits of media.h.
-// JPEG decodes no more than `shown` asks for (media_jpeg.cpp); the others
+// JPEG decodes no more than `shown` asks for (toolkit/linux/jpeg.cpp); the others
 // decode whole.
 Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
 Pixmap decode_png(std::string_view bytes, const std::string& name);
@@ -42,11 +43,14 @@ Pixmap decode_gif(std::string_view bytes, const std::string& name);
 Pixmap decode_bmp(std::string_view bytes, const std::string& name);
 Pixmap decode_ico(std::string_view bytes, const std::string& name);
 
-// The pixels of a PNG whose header decode_png has checked (media_png.cpp).
+// What each platform decodes itself, once the header has passed here: the
+// pixels of a PNG whose header decode_png has checked; of a whole BMP file
+// (a bitmap file, or an icon's bitmap given a file header), size checked.
 Pixmap read_png(std::string_view bytes, const std::string& name);
+Pixmap decode_bmp_file(std::string_view bytes, const std::string& name);
 
 // `picture` resampled to `size` by area averaging (no larger than it is),
-// see-through pixels weighed by their alpha (media_resize.cpp).
+// see-through pixels weighed by their alpha (toolkit/media/resize.cpp).
 Pixmap shrink_to(const Pixmap& picture, Size size);
 
 // Metafiles (media_metafile*.cpp): an enhanced or a placeable Windows

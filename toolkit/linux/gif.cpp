@@ -1,4 +1,4 @@
-// GIF pixels through giflib, for the image media_gif_walk.h found.
+// GIF pixels through giflib, for the image toolkit/media/gif_walk.h found.
 //
 // giflib is handed a stream of its own: the file's header, screen and global
 // colour map, then the file from that image's descriptor on. Its walk over
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "toolkit/error.h"
-#include "toolkit/sdl/media_gif_walk.h"
+#include "toolkit/media/gif_walk.h"
 
 namespace skarvel::media_detail {
 namespace {

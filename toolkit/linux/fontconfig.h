@@ -5,13 +5,13 @@
 // question, by soname: a machine without it (or with one too old to have a
 // function used here) just has no system fonts.
 //
-// Only the files of toolkit/sdl/media*.cpp include this.
+// Only the Linux decoders and text (toolkit/linux/) include this.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "toolkit/sdl/media_internal.h"
+#include "toolkit/media/internal.h"
 
 namespace skarvel::media_detail::system_fonts {
 

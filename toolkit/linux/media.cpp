@@ -1,18 +1,18 @@
-// The one Media: FreeType text and the picture decoders. It needs no display:
-// SDL's video subsystem is never started here.
+// The Linux Media: FreeType text and the picture decoders. It needs no
+// display: SDL's video subsystem is never started here.
 #include "toolkit/media.h"
 
 #include <utility>
 
 #include "toolkit/error.h"
-#include "toolkit/sdl/media_internal.h"
+#include "toolkit/media/internal.h"
 
 namespace skarvel {
 namespace {
 
-class SdlMedia final : public Media {
+class LinuxMedia final : public Media {
 public:
-    SdlMedia() : text_(media_detail::make_text_renderer()) {}
+    LinuxMedia() : text_(media_detail::make_text_renderer()) {}
 
     TextRenderer& text() override { return *text_; }
 
@@ -51,6 +51,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Media> make_media() { return std::make_unique<SdlMedia>(); }
+std::unique_ptr<Media> make_media() { return std::make_unique<LinuxMedia>(); }
 
 }  // namespace skarvel

@@ -1,6 +1,6 @@
 // The functions the metafile decoder takes from libuemf, libemf2svg, GLib,
 // cairo and librsvg, found in those libraries on the first metafile
-// (media_libraries.h says why they are not linked).
+// (toolkit/linux/libraries.h says why they are not linked).
 #pragma once
 
 #include <cairo.h>
@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "toolkit/sdl/media_libraries.h"
+#include "toolkit/linux/libraries.h"
 
 namespace skarvel::media_detail {
 

@@ -1,9 +1,9 @@
-// The GIF walk and dry decoding of media_gif_walk.h. Every step keeps to
+// The GIF walk and dry decoding of toolkit/media/gif_walk.h. Every step keeps to
 // the loader's rules with the same bytes, quirks included (an empty first
 // block of a graphic control extension, reads that stop at the end of the
 // file, codes read past the end of a short block), because the point is to
 // show what collections were made to show.
-#include "toolkit/sdl/media_gif_walk.h"
+#include "toolkit/media/gif_walk.h"
 
 #include <algorithm>
 #include <array>
