@@ -2,7 +2,7 @@
 # End to end in a real window: starts the program on a virtual display in a
 # copy of the scenario collection, moves and clicks the real pointer with
 # xdotool, and checks the screen, the picture window and what was opened.
-# usage: real_window.sh SKARVEL COLLECTION   (run under xvfb-run)
+# usage: real_window.sh SKARVEL COLLECTION   (run on a display: tests/with-display.sh)
 set -u
 program="$1"; collection="$2"
 work="$(mktemp -d)"
@@ -26,7 +26,7 @@ cd "$work"
 PATH="$work/stubs:$PATH" ./skarvel > "$work/skarvel.log" 2>&1 &
 pid=$!
 
-wait_for 10 xdotool search --name "Bandomasis rinkinys" || fail "the browser window did not appear"
+wait_for 30 xdotool search --name "Bandomasis rinkinys" || fail "the browser window did not appear"
 win=$(xdotool search --name "Bandomasis rinkinys" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 wx=$X; wy=$Y

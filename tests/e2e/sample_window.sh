@@ -3,7 +3,7 @@
 # beside its catalogue): a category button, a slot, the screenshot and the
 # action button, used with the real pointer. A stub desktop opener records
 # what the program and the sample installer asked to open.
-# usage: sample_window.sh SKARVEL SAMPLE_COLLECTION   (run under xvfb-run)
+# usage: sample_window.sh SKARVEL SAMPLE_COLLECTION   (run on a display: tests/with-display.sh)
 set -u
 program="$1"; collection="$2"
 work="$(mktemp -d)"
@@ -23,7 +23,7 @@ cd "$work/disc"
 PATH="$work/stubs:$PATH" ./skarvel > "$work/skarvel.log" 2>&1 &
 pid=$!
 
-wait_for 10 xdotool search --onlyvisible --class SKARVEL || fail "the browser window did not appear"
+wait_for 30 xdotool search --onlyvisible --class SKARVEL || fail "the browser window did not appear"
 win=$(xdotool search --onlyvisible --class SKARVEL | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 wx=$X; wy=$Y

@@ -4,7 +4,7 @@ foreach(case real_window:tests/data/scenarios/collection sample_window:sample/co
   list(GET fields 0 name)
   list(GET fields 1 collection)
   add_test(NAME e2e.${name}
-    COMMAND xvfb-run -a -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/${name}.sh
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/${name}.sh
             $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/${collection})
   set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 120)
 endforeach()

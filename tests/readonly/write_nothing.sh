@@ -117,11 +117,11 @@ snapshot "$meta/before"
 grep -q '^load: big_pic_show ' "$meta/replay.out" || fail "the scenario showed no big picture"
 
 # The real program, when there is a display to be had.
-if command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
-  xvfb-run -a -s "-screen 0 1024x768x24" sh "$here/write_nothing.sh" --window "$tool" "$program" "$src" "$work" \
+if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
+  sh "$here/../with-display.sh" sh "$here/write_nothing.sh" --window "$tool" "$program" "$src" "$work" \
     || fail "the real program"
 else
-  echo "xvfb-run or xdotool is missing: the real program is not run"
+  echo "Xvfb or xdotool is missing: the real program is not run"
 fi
 
 snapshot "$meta/after"

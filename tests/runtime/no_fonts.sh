@@ -1,7 +1,7 @@
 #!/bin/sh
 # With no font anywhere (fontconfig configured with none) the faces the
 # program carries draw the window, pixel for pixel as with the system's fonts.
-# usage: no_fonts.sh SKARVEL COLLECTION   (run under xvfb-run)
+# usage: no_fonts.sh SKARVEL COLLECTION   (run on a display: tests/with-display.sh)
 set -u
 program="$1"; collection="$2"
 work="$(mktemp -d)"
@@ -22,7 +22,7 @@ shot() {  # name, env arguments...
   name="$1"; shift
   env "$@" ./skarvel > "$work/$name.log" 2>&1 &
   pid=$!
-  wait_for 10 xdotool search --onlyvisible --class SKARVEL || fail "$name: the window did not appear: $(cat "$work/$name.log")"
+  wait_for 30 xdotool search --onlyvisible --class SKARVEL || fail "$name: the window did not appear: $(cat "$work/$name.log")"
   win=$(xdotool search --onlyvisible --class SKARVEL | head -n 1)
   sleep 1
   import -window "$win" "$work/$name.png"

@@ -4,7 +4,7 @@
 # starts its targets there. Folders it cannot show and a program with no
 # collection at all give an error box, the message on stderr and exit 1;
 # bad arguments a usage line and exit 2.
-# usage: open_folder.sh SKARVEL COLLECTION   (run under xvfb-run)
+# usage: open_folder.sh SKARVEL COLLECTION   (run on a display: tests/with-display.sh)
 set -u
 program="$1"; collection="$2"
 work="$(mktemp -d)"
@@ -33,7 +33,7 @@ browser() {
   [ -n "$w" ] && echo "$w"
 }
 shot() {  # file: waits for the window and saves it
-  wait_for 10 browser || fail "no window: $(cat "$work/err")"
+  wait_for 30 browser || fail "no window: $(cat "$work/err")"
   win=$(browser)
   sleep 1
   import -window "$win" "$1"
@@ -75,7 +75,7 @@ for case in "$work/none|there is no such folder" "$work/file|it is not a folder"
   folder="${case%%|*}"; says="${case#*|}"
   if [ -n "$folder" ]; then "$skarvel" "$folder" 2> "$work/err" & else "$skarvel" 2> "$work/err" & fi
   pid=$!
-  wait_for 10 browser || fail "$says: no error box: $(cat "$work/err")"
+  wait_for 30 browser || fail "$says: no error box: $(cat "$work/err")"
   grep -q "^skarvel: .*$says" "$work/err" || fail "$says: stderr $(cat "$work/err")"
   box=$(browser)
   xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return

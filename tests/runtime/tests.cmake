@@ -2,12 +2,12 @@
 add_test(NAME runtime.no_display
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/no_display.sh $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection)
 add_test(NAME runtime.no_fonts
-  COMMAND xvfb-run -a -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/no_fonts.sh
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/no_fonts.sh
           $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection)
 set_tests_properties(runtime.no_display runtime.no_fonts PROPERTIES LABELS runtime TIMEOUT 120)
 add_test(NAME runtime.autorun COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/autorun.sh $<TARGET_FILE:skarvel-tool>)
 set_tests_properties(runtime.autorun PROPERTIES LABELS runtime TIMEOUT 60)
 add_test(NAME runtime.open_folder
-  COMMAND xvfb-run -a -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/open_folder.sh
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/open_folder.sh
           $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection)
 set_tests_properties(runtime.open_folder PROPERTIES LABELS runtime TIMEOUT 120)

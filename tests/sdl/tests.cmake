@@ -9,6 +9,6 @@ if(sdl_test_sources)
   add_executable(test_sdl ${sdl_test_sources})
   target_link_libraries(test_sdl PRIVATE skarvel_sdl PkgConfig::SDL2 PkgConfig::X11 GTest::gtest GTest::gtest_main)
   add_test(NAME sdl.backend
-    COMMAND xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" $<TARGET_FILE:test_sdl>)
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24 -noreset" $<TARGET_FILE:test_sdl>)
   set_tests_properties(sdl.backend PROPERTIES LABELS sdl TIMEOUT 120)
 endif()
