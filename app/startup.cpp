@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
+#ifndef _WIN32
 #include <locale.h>
 #include <malloc.h>
+#endif
 
 #include "app/picture_window.h"
 #include "assets/assets.h"
@@ -15,6 +17,11 @@ std::future<void> prepare_in_background(std::shared_ptr<Media> media) {
         // as finding and opening the fonts.
         std::future<void> pictures =
             std::async(std::launch::async, [&media] { prepare_browser_pictures(*media); });
+#ifdef _WIN32
+        // Windows's fonts need no configuration read, in any locale.
+        prepare_browser_fonts(*media);
+        media->text().release_font_list();
+#else
         // Opening the display switches the process's locale for a moment
         // (the X input method is opened in the user's locale). This thread
         // keeps the "C" locale of its own, so the font configuration's
@@ -31,6 +38,7 @@ std::future<void> prepare_in_background(std::shared_ptr<Media> media) {
             uselocale(before);
             freelocale(c_locale);
         }
+#endif
         pictures.wait();
     });
 }

@@ -1,5 +1,7 @@
 #include "catalogue/paths.h"
 
+#include "catalogue/native/native_files.h"
+
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -14,8 +16,8 @@ std::optional<std::filesystem::path> home_override;
 // and the file name written as the catalogue's authors wrote it on Windows.
 // No length limit: a path cut to fit a buffer would name another file.
 std::string in_data_folder(std::string_view file) {
-    std::string path = catalogue_home().string();
-    if (path.empty() || path.back() != '/') path += '/';
+    std::string path = native::bytes_from_path(catalogue_home());
+    if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += '/';
     path += "data\\";
     path += file;
     return path;
@@ -29,10 +31,10 @@ std::filesystem::path catalogue_home() {
         if (home_override) return *home_override;
     }
     std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path exe = native::executable_path();
     // Without /proc the executable cannot be found; the current folder is
     // then the only sensible place to look.
-    if (error || exe.empty()) return std::filesystem::current_path(error);
+    if (exe.empty()) return std::filesystem::current_path(error);
     return exe.parent_path();
 }
 

@@ -6,17 +6,12 @@
 //   cache             parsed files by identity, size, times, mode and owner
 #include "catalogue/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +21,7 @@
 #include <vector>
 
 #include "catalogue/charset.h"
+#include "catalogue/native/native_files.h"
 
 namespace skarvel {
 namespace {
@@ -482,8 +478,6 @@ private:
 // into memory whole. Files of hundreds of megabytes are still read.
 constexpr std::uint64_t kLargestFile = 512ull << 20;
 
-std::int64_t nanoseconds(const struct timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
 // What the cache knows a file by. The change time is set by the kernel at
 // every write, rename, chmod or chown and no user tool can set it back, so a
 // file rewritten with its old size and modification time put back (as
@@ -492,23 +486,22 @@ std::int64_t nanoseconds(const struct timespec& t) { return std::int64_t(t.tv_se
 // so that a file made unreadable is opened again (and refused) even on file
 // systems that keep no change time.
 struct FileId {
-    dev_t device;
-    ino_t inode;
-    off_t size;
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::int64_t size;
     std::int64_t mtime_ns;
     std::int64_t ctime_ns;
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
+    std::uint32_t mode;
+    std::uint32_t owner;
+    std::uint32_t group;
     bool operator<(const FileId& o) const {
         return std::tie(device, inode, size, mtime_ns, ctime_ns, mode, owner, group) <
                std::tie(o.device, o.inode, o.size, o.mtime_ns, o.ctime_ns, o.mode, o.owner, o.group);
     }
 };
 
-FileId file_id(const struct stat& st) {
-    return {st.st_dev,           st.st_ino,  st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim),
-            st.st_mode,          st.st_uid,  st.st_gid};
+FileId file_id(const native::FileFacts& st) {
+    return {st.device, st.inode, st.size, st.mtime_ns, st.ctime_ns, st.mode, st.owner, st.group};
 }
 
 std::atomic<std::uint64_t> files_read{0};
@@ -518,28 +511,23 @@ std::atomic<std::uint64_t> files_read{0};
 // is a profile file, and reading one could block or never end. The file is
 // read into a buffer of its size; one that grows meanwhile is read as far as
 // that size, and its new size makes the next lookup read it again.
-std::optional<Bytes> read_regular_file(const std::filesystem::path& file, struct stat& st) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    std::optional<Bytes> result;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= kLargestFile) {
-        const std::size_t size = static_cast<std::size_t>(st.st_size);
-        Bytes bytes = Bytes::of_size(size);
-        bool failed = false;
-        while (bytes.size < size) {
-            const ssize_t got = ::read(fd, bytes.data.get() + bytes.size, size - bytes.size);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) failed = true;
-            if (got <= 0) break;  // a file cut short while read ends where it ends
-            bytes.size += static_cast<std::size_t>(got);
-        }
-        if (!failed) {
-            files_read.fetch_add(1, std::memory_order_relaxed);
-            result = std::move(bytes);
-        }
+std::optional<Bytes> read_regular_file(const std::filesystem::path& file, native::FileFacts& st) {
+    native::ReadOnlyFile fd(file);
+    if (!fd.is_open()) return std::nullopt;
+    const std::optional<native::FileFacts> facts = fd.facts();
+    if (!facts || facts->kind != native::FileKind::regular || std::uint64_t(facts->size) > kLargestFile)
+        return std::nullopt;
+    st = *facts;
+    const std::size_t size = static_cast<std::size_t>(st.size);
+    Bytes bytes = Bytes::of_size(size);
+    while (bytes.size < size) {
+        const std::ptrdiff_t got = fd.read(bytes.data.get() + bytes.size, size - bytes.size);
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;  // a file cut short while read ends where it ends
+        bytes.size += static_cast<std::size_t>(got);
     }
-    ::close(fd);
-    return result;
+    files_read.fetch_add(1, std::memory_order_relaxed);
+    return bytes;
 }
 
 // ---- cache ---------------------------------------------------------------
@@ -569,10 +557,10 @@ public:
 
     // Drops what is kept of a file that changed, before it is read again, so
     // that a large file is never held in two states at once.
-    void forget(const struct stat& st) {
+    void forget(const native::FileFacts& st) {
         std::lock_guard lock(mutex_);
         for (auto e = entries_.begin(); e != entries_.end();) {
-            if (e->first.device == st.st_dev && e->first.inode == st.st_ino) {
+            if (e->first.device == st.device && e->first.inode == st.inode) {
                 bytes_ -= e->second.size;
                 e = entries_.erase(e);
             } else {
@@ -631,14 +619,11 @@ std::atomic<bool> cache_enabled{true};
 // file system stamps with need not be ours to the second. A file dated
 // further into the future (a disc made on a machine whose clock was ahead)
 // is kept: a write now would stamp a time nearer to ours.
-bool settled(const struct stat& st) {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+bool settled(const native::FileFacts& st) {
+    const std::int64_t now = native::wall_clock_ns();
     const std::int64_t window = settle_ns.load(std::memory_order_relaxed);
-    const auto recent = [&](const struct timespec& t) {
-        return nanoseconds(t) > nanoseconds(now) - window && nanoseconds(t) <= nanoseconds(now) + window;
-    };
-    return !recent(st.st_mtim) && !recent(st.st_ctim);
+    const auto recent = [&](std::int64_t t) { return t > now - window && t <= now + window; };
+    return !recent(st.mtime_ns) && !recent(st.ctime_ns);
 }
 
 }  // namespace
@@ -651,8 +636,9 @@ ProfileValue read_profile_string_from_bytes(std::string_view file_bytes, std::st
 ProfileValue read_profile_string(const std::filesystem::path& file, std::string_view section,
                                  std::string_view key, std::size_t capacity) {
     const bool use_cache = cache_enabled.load(std::memory_order_relaxed);
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > kLargestFile) return {};
+    const std::optional<native::FileFacts> found = native::file_facts(file);
+    if (!found || found->kind != native::FileKind::regular || std::uint64_t(found->size) > kLargestFile) return {};
+    native::FileFacts st = *found;
     if (use_cache) {
         if (const auto profile = cache().find(file_id(st))) return profile->lookup(section, key, capacity);
         cache().forget(st);
@@ -661,7 +647,7 @@ ProfileValue read_profile_string(const std::filesystem::path& file, std::string_
     if (!bytes) return {};
     // `st` now describes the file as it was opened, before it was read: if it
     // changes while being read, the next lookup sees a new identity.
-    const bool keep = use_cache && settled(st) && bytes->size == std::size_t(st.st_size);
+    const bool keep = use_cache && settled(st) && bytes->size == std::size_t(st.size);
     auto profile = std::make_shared<const Profile>(std::move(*bytes), keep);
     if (keep) cache().store(file_id(st), profile);
     return profile->lookup(section, key, capacity);

@@ -1,13 +1,11 @@
 #include "catalogue/resolve.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "catalogue/charset.h"
+#include "catalogue/native/native_files.h"
 #include "catalogue/text.h"
 
 namespace skarvel {
@@ -38,14 +36,11 @@ std::u32string folded(std::string_view name) {
 
 // stat() follows symbolic links and answers ELOOP for a loop of them, so a
 // loop is simply a name that does not exist here; nothing walks it.
-bool path_exists(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0;
-}
+bool path_exists(const fs::path& p) { return native::file_facts(p).has_value(); }
 
 bool is_folder(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const auto facts = native::file_facts(p);
+    return facts && facts->kind == native::FileKind::folder;
 }
 
 // The entries of `dir` whose names equal `component` but for case, in byte
@@ -54,15 +49,9 @@ bool is_folder(const fs::path& p) {
 // listed has no such entries.
 std::vector<std::string> case_variants(const fs::path& dir, std::string_view component) {
     std::vector<std::string> found;
-    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!listing) return found;
     const std::u32string wanted = folded(component);
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        if (folded(name) == wanted) found.emplace_back(name);
-    }
-    ::closedir(listing);
+    for (std::string& name : native::folder_names(dir))
+        if (folded(name) == wanted) found.push_back(std::move(name));
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -82,12 +71,20 @@ std::vector<std::string_view> components(std::string_view name) {
 
 std::optional<fs::path> resolve_path(std::string_view name, const fs::path& base) {
     if (name.empty()) return std::nullopt;
+#ifdef _WIN32
+    // Windows's file systems match names without regard to case themselves,
+    // by their own rules, and know drive letters and both separators.
+    const fs::path named = native::path_from_bytes(name);
+    const fs::path whole = base.empty() ? named : base / named;
+    if (path_exists(whole)) return whole;
+    return std::nullopt;
+#endif
     const bool absolute = name.front() == '/' || name.front() == '\\';
     const std::vector<std::string_view> parts = components(name);
     const fs::path start = absolute ? fs::path("/") : base;
 
     fs::path exact = start;
-    for (const auto part : parts) exact /= fs::path(std::string(part));
+    for (const auto part : parts) exact /= native::path_from_bytes(part);
     if (path_exists(exact)) return exact;
 
     // Component by component. Every component but the last must lead on, so

@@ -1,15 +1,9 @@
 #include "toolkit/picture_file.h"
 
-#include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/stat.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 
+#include "catalogue/native/native_files.h"
 #include "catalogue/resolve.h"
 #include "toolkit/error.h"
 
@@ -21,53 +15,42 @@ constexpr std::int64_t max_picture_file_bytes = 256ll * 1024 * 1024;
 
 [[noreturn]] void cannot_open(const std::string& name) { throw PictureError("Cannot open file " + name); }
 
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 [[noreturn]] void not_a_file(const std::string& name, const char* what) {
     throw PictureError("Cannot open file " + name + " (it is " + what + ")");
 }
 
 // Only a plain file is a picture. Anything else is refused before it is
 // opened at all: opening a device can rewind a tape or wait on a terminal.
-void check_kind(const struct stat& info, const std::string& name) {
-    if (S_ISREG(info.st_mode)) return;
-    if (S_ISDIR(info.st_mode)) not_a_file(name, "a folder");
-    if (S_ISFIFO(info.st_mode)) not_a_file(name, "a pipe, not a file");
-    if (S_ISSOCK(info.st_mode)) not_a_file(name, "a socket, not a file");
+void check_kind(const native::FileFacts& info, const std::string& name) {
+    switch (info.kind) {
+        case native::FileKind::regular: return;
+        case native::FileKind::folder: not_a_file(name, "a folder");
+        case native::FileKind::pipe: not_a_file(name, "a pipe, not a file");
+        case native::FileKind::socket: not_a_file(name, "a socket, not a file");
+        case native::FileKind::device: break;
+    }
     not_a_file(name, "a device, not a file");
-}
-
-// The kernel's own files (/proc, /sys) give a size of 0 or 4096 whatever
-// they hold, and some are endless: one as a picture would be read until the
-// size limit, hundreds of megabytes, to end in an error anyway.
-bool kernel_file(int fd) {
-    struct statfs where {};
-    if (::fstatfs(fd, &where) != 0) return false;
-    const auto type = static_cast<unsigned long>(where.f_type);
-    return type == PROC_SUPER_MAGIC || type == SYSFS_MAGIC || type == DEBUGFS_MAGIC || type == TRACEFS_MAGIC ||
-           type == SECURITYFS_MAGIC || type == CGROUP_SUPER_MAGIC || type == CGROUP2_SUPER_MAGIC;
 }
 
 // Reads a whole plain file into a buffer of its size, no larger. O_NONBLOCK
 // keeps a pipe put in the file's place since the check from hanging the
 // program.
 std::string read_regular_file(const std::filesystem::path& path, const std::string& name) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) cannot_open(name);
-    check_kind(info, name);
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (file.fd < 0) cannot_open(name);
-    if (::fstat(file.fd, &info) != 0) cannot_open(name);
-    check_kind(info, name);
-    if (kernel_file(file.fd)) not_a_file(name, "a system file, not a picture");
-    if (info.st_size > max_picture_file_bytes) throw PictureError("File " + name + " is too large to be a picture");
+    std::optional<native::FileFacts> info = native::file_facts(path);
+    if (!info) cannot_open(name);
+    check_kind(*info, name);
+    native::ReadOnlyFile file(path);
+    if (!file.is_open()) cannot_open(name);
+    info = file.facts();
+    if (!info) cannot_open(name);
+    check_kind(*info, name);
+    // The kernel's own files (/proc, /sys) give a size of 0 or 4096 whatever
+    // they hold, and some are endless: one as a picture would be read until
+    // the size limit, hundreds of megabytes, to end in an error anyway.
+    if (file.system_file()) not_a_file(name, "a system file, not a picture");
+    if (info->size > max_picture_file_bytes) throw PictureError("File " + name + " is too large to be a picture");
 
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::string bytes(static_cast<std::size_t>(info->size), '\0');
     std::size_t filled = 0;
     for (;;) {
         // One byte more than the size: a file that holds more than it says
@@ -75,8 +58,7 @@ std::string read_regular_file(const std::filesystem::path& path, const std::stri
         // than read without end.
         char more = 0;
         const bool full = filled == bytes.size();
-        const ssize_t got = full ? ::read(file.fd, &more, 1) : ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
+        const std::ptrdiff_t got = full ? file.read(&more, 1) : file.read(bytes.data() + filled, bytes.size() - filled);
         if (got < 0) cannot_open(name);
         if (got == 0) break;
         if (full) not_a_file(name, "longer than its size says: a system file, or one being written");

@@ -9,10 +9,6 @@
 //   files        data.ini, the category files and their entries, buttons/
 #include "tools/check_collection.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -23,6 +19,7 @@
 
 #include "browser/definition.h"
 #include "catalogue/lookup.h"
+#include "catalogue/native/native_files.h"
 #include "catalogue/profile.h"
 #include "catalogue/resolve.h"
 #include "catalogue/text.h"
@@ -52,10 +49,7 @@ std::string with_slashes(std::string_view name) {
     return out;
 }
 
-bool path_exists(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0;
-}
+bool path_exists(const fs::path& p) { return native::file_facts(p).has_value(); }
 
 // Where a name written for Windows leads: `path` is empty when nothing is
 // there; `case_only` when the program gets there only by ignoring letter
@@ -344,21 +338,19 @@ private:
         // The folder's own letter case is reported once, with the folder.
         if (!path_exists(data_dir_ / std::string(name)))
             case_warning(file.shown, 0, "the catalogue file", program_name, file.path);
-        const int fd = ::open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            if (fd >= 0) ::close(fd);
+        native::ReadOnlyFile opened(file.path);
+        const std::optional<native::FileFacts> st = opened.facts();
+        if (!st || st->kind != native::FileKind::regular) {
             error(file.shown, 0, "cannot be read as a file: " + std::string(missing_effect));
             return std::nullopt;
         }
         std::string bytes;
         char buffer[65536];
         for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            const std::ptrdiff_t got = opened.read(buffer, sizeof buffer);
             if (got <= 0) break;
             bytes.append(buffer, static_cast<std::size_t>(got));
         }
-        ::close(fd);
         file.scan = scan_ini(bytes);
         for (const TextFinding& finding : text_findings(file.scan)) warning(file.shown, finding.line, finding.message);
         return file;
@@ -535,22 +527,22 @@ private:
         }
         looked_at(*where.path);
         if (where.case_only) case_warning(file.shown, v.line, std::string(key) + ":", target, *where.path);
-        struct stat st {};
-        if (::stat(where.path->c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0 &&
-            starts_like_program(*where.path)) {
+#ifndef _WIN32
+        const std::optional<native::FileFacts> st = native::file_facts(*where.path);
+        if (st && st->kind == native::FileKind::regular && (st->mode & 0111) == 0 && starts_like_program(*where.path)) {
             warning(file.shown, v.line,
                     std::string(key) + ": " + in_quotes(target) +
                         " is a program or script without the executable bit: the desktop opens it (in an editor, "
                         "say) instead of running it");
         }
+#endif
     }
 
     static bool starts_like_program(const fs::path& p) {
-        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return false;
+        native::ReadOnlyFile file(p);
+        if (!file.is_open()) return false;
         char head[4] = {};
-        const ssize_t got = ::read(fd, head, sizeof head);
-        ::close(fd);
+        const std::ptrdiff_t got = file.read(head, sizeof head);
         if (got == 4 && std::string_view(head, 4) ==
                             "\x7f"
                             "ELF")
@@ -761,9 +753,9 @@ bool looks_like_catalogue_folder(const fs::path& dir) {
 }
 
 std::optional<std::string> not_a_collection(const std::string& dir) {
-    struct stat st {};
-    if (dir.empty() || ::stat(dir.c_str(), &st) != 0) return dir + " does not exist";
-    if (!S_ISDIR(st.st_mode)) return dir + " is not a folder";
+    const std::optional<native::FileFacts> st = dir.empty() ? std::nullopt : native::file_facts(native::path_from_bytes(dir));
+    if (!st) return dir + " does not exist";
+    if (st->kind != native::FileKind::folder) return dir + " is not a folder";
     if (looks_like_catalogue_folder(dir)) return dir + " looks like the catalogue folder; give its parent";
     if (!locate("data", dir).path) return dir + " holds no data/ folder: it is not a collection";
     return std::nullopt;

@@ -1,6 +1,15 @@
 // skarvel-tool: the companion command for collection authors and tests.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 #include "tools/commands.h"
 
@@ -21,13 +30,44 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The output is compared byte for byte with the Linux tool's: no CR
+    // before each line end. The arguments are taken as the system holds
+    // them (UTF-16) and passed on in UTF-8, never through the ANSI code page.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> utf8_args;
+    std::vector<char*> utf8_argv;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+        for (int i = 0; i < argc; ++i) {
+            const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+            std::string arg(bytes > 0 ? std::size_t(bytes) : 1, '\0');
+            if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), bytes, nullptr, nullptr);
+            arg.resize(std::strlen(arg.c_str()));
+            utf8_args.push_back(arg);
+        }
+        LocalFree(wide);
+        for (std::string& arg : utf8_args) utf8_argv.push_back(arg.data());
+        utf8_argv.push_back(nullptr);
+        argv = utf8_argv.data();
+    }
+#endif
     if (argc < 2) return usage();
     const char* command = argv[1];
     if (std::strcmp(command, "lookup") == 0) return skarvel::tool::lookup(argc - 2, argv + 2);
     if (std::strcmp(command, "replay") == 0) return skarvel::tool::replay(argc - 2, argv + 2);
     if (std::strcmp(command, "check") == 0) return skarvel::tool::check(argc - 2, argv + 2);
     if (std::strcmp(command, "new") == 0) return skarvel::tool::new_collection(argc - 2, argv + 2);
+#ifdef _WIN32
+    // A sheet and a disc image are made where the collection is authored:
+    // the image needs xorriso, which Windows does not have.
+    if (std::strcmp(command, "sheet") == 0 || std::strcmp(command, "image") == 0) {
+        std::fprintf(stderr, "skarvel-tool %s: made by the Linux skarvel-tool only\n", command);
+        return 2;
+    }
+#else
     if (std::strcmp(command, "sheet") == 0) return skarvel::tool::sheet(argc - 2, argv + 2);
     if (std::strcmp(command, "image") == 0) return skarvel::tool::image(argc - 2, argv + 2);
+#endif
     return usage();
 }

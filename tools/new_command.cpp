@@ -2,8 +2,9 @@
 // copied in beside its catalogue, as a disc or stick would carry it, with the
 // button pictures it loads, a catalogue of one example entry per category
 // and an autorun.sh that desktops offer to start when the medium is inserted.
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <system_error>
 
 #include "assets/assets.h"
+#include "catalogue/native/native_files.h"
 #include "catalogue/text.h"
 #include "tools/check_layout.h"
 #include "tools/commands.h"
@@ -34,9 +36,20 @@ struct Failure {
 };
 
 bool is_program(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+    const std::optional<native::FileFacts> st = native::file_facts(p);
+#ifdef _WIN32
+    return st && st->kind == native::FileKind::regular;
+#else
+    return st && st->kind == native::FileKind::regular && ::access(p.c_str(), X_OK) == 0;
+#endif
 }
+
+// The program's file name in a collection.
+#ifdef _WIN32
+constexpr const char* kProgramName = "skarvel.exe";
+#else
+constexpr const char* kProgramName = "skarvel";
+#endif
 
 // The program a collection carries, and what to tell the author about it.
 struct Program {
@@ -55,11 +68,13 @@ std::optional<Program> find_program() {
         if (is_program(portable)) return Program{fs::path(portable).lexically_normal(), "the portable build"};
         return std::nullopt;
     }
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
+    const fs::path self = native::executable_path();
+    if (self.empty()) return std::nullopt;
     const fs::path here = self.parent_path();
-    if (is_program(here / "skarvel")) return Program{here / "skarvel", "the installed program"};
+    if (is_program(here / kProgramName)) return Program{here / kProgramName, "the installed program"};
+#ifdef _WIN32
+    return std::nullopt;
+#else
     if (is_program(SKARVEL_PORTABLE_PROGRAM)) return Program{SKARVEL_PORTABLE_PROGRAM, "the portable build"};
     const fs::path stripped = (here / ".." / "app" / "skarvel-stripped").lexically_normal();
     if (is_program(stripped))
@@ -67,16 +82,17 @@ std::optional<Program> find_program() {
                        "a stripped copy of this machine's build, which needs this machine's libraries "
                        "(sh tools/build-portable.sh makes the portable one)"};
     return std::nullopt;
+#endif
 }
 
 void write_file(const fs::path& path, std::string_view bytes, fs::perms perms) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) throw Failure{"cannot write " + path.string()};
+    if (!out) throw Failure{"cannot write " + native::bytes_from_path(path)};
     std::error_code ec;
     fs::permissions(path, perms, ec);
-    if (ec) throw Failure{"cannot set the permissions of " + path.string() + ": " + ec.message()};
+    if (ec) throw Failure{"cannot set the permissions of " + native::bytes_from_path(path) + ": " + ec.message()};
 }
 
 constexpr fs::perms kFile =
@@ -216,15 +232,15 @@ exit $status
 void lay_out(const fs::path& dir, const fs::path& program) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) throw Failure{"cannot make " + dir.string() + ": " + ec.message()};
+    if (ec) throw Failure{"cannot make " + native::bytes_from_path(dir) + ": " + ec.message()};
     for (const char* sub : {"data", "buttons", "screens", "big", "setup"}) {
         fs::create_directory(dir / sub, ec);
-        if (ec) throw Failure{"cannot make " + (dir / sub).string() + ": " + ec.message()};
+        if (ec) throw Failure{"cannot make " + native::bytes_from_path(dir / sub) + ": " + ec.message()};
     }
 
-    fs::copy_file(program, dir / "skarvel", ec);
-    if (ec) throw Failure{"cannot copy " + program.string() + ": " + ec.message()};
-    fs::permissions(dir / "skarvel", kProgram, ec);
+    fs::copy_file(program, dir / kProgramName, ec);
+    if (ec) throw Failure{"cannot copy " + native::bytes_from_path(program) + ": " + ec.message()};
+    fs::permissions(dir / kProgramName, kProgram, ec);
 
     write_catalogue_file(dir / "data" / std::string(kTitleFile), kTitleText);
     for (const Example& e : kExamples) write_catalogue_file(dir / "data" / std::string(e.file), category_text(e));
@@ -244,17 +260,18 @@ void lay_out(const fs::path& dir, const fs::path& program) {
 
 int new_collection(int argc, char** argv) {
     if (argc != 1 || argv[0][0] == '\0' || (argv[0][0] == '-' && argv[0][1] != '\0')) return usage();
-    const fs::path dir = argv[0];
+    const fs::path dir = native::path_from_bytes(argv[0]);
+    const std::string shown = argv[0];
 
     std::error_code ec;
     const fs::file_status status = fs::status(dir, ec);
     if (fs::exists(status)) {
         if (!fs::is_directory(status)) {
-            std::fprintf(stderr, "skarvel-tool new: %s exists and is not a folder\n", dir.c_str());
+            std::fprintf(stderr, "skarvel-tool new: %s exists and is not a folder\n", shown.c_str());
             return 1;
         }
         if (!fs::is_empty(dir, ec) || ec) {
-            std::fprintf(stderr, "skarvel-tool new: %s is not empty; name a new or an empty folder\n", dir.c_str());
+            std::fprintf(stderr, "skarvel-tool new: %s is not empty; name a new or an empty folder\n", shown.c_str());
             return 1;
         }
     }
@@ -280,7 +297,7 @@ int new_collection(int argc, char** argv) {
         "  autorun.sh    starts the program when a disc or stick made from the folder is inserted\n"
         "The program is %s: %s\n"
         "Fill in the catalogue, then run: skarvel-tool check %s\n",
-        dir.c_str(), program->what, program->path.c_str(), dir.c_str());
+        shown.c_str(), program->what, native::bytes_from_path(program->path).c_str(), shown.c_str());
     return 0;
 }
 

@@ -1,6 +1,12 @@
 // skarvel-tool replay: runs the program's start-up and handlers on the
 // headless backend and plays a script of clicks, moves, keys and closes.
+#ifdef _WIN32
+#define PSAPI_VERSION 2
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <dirent.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +20,7 @@
 
 #include "app/picture_window.h"
 #include "app/startup.h"
+#include "catalogue/native/native_files.h"
 #include "browser/form1.h"
 #include "catalogue/paths.h"
 #include "catalogue/text.h"
@@ -83,6 +90,15 @@ std::optional<Point> target_point(const ScriptCommand& command) {
 // For runs that watch for leaks: the resident memory and the open file
 // descriptors of this process, on standard error.
 void print_stats() {
+#ifdef _WIN32
+    // The working set, and the handles the process holds (files, events,
+    // threads), Windows's count of what descriptors are on Linux.
+    long rss_kb = -1;
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) rss_kb = long(memory.WorkingSetSize / 1024);
+    DWORD handles = 0;
+    const int fds = GetProcessHandleCount(GetCurrentProcess(), &handles) ? int(handles) : -1;
+#else
     long rss_kb = -1;
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -95,6 +111,7 @@ void print_stats() {
         closedir(dir);
         --fds;  // the listing's own
     }
+#endif
     std::fflush(stdout);
     std::fprintf(stderr, "stats: rss_kb=%ld fds=%d\n", rss_kb, fds);
 }
@@ -131,7 +148,7 @@ int replay(int argc, char** argv) {
         in << std::cin.rdbuf();
         text = in.str();
     } else {
-        std::ifstream in(script_name, std::ios::binary);
+        std::ifstream in(native::path_from_bytes(script_name), std::ios::binary);
         if (!in) return usage(("cannot read script " + script_name).c_str());
         std::ostringstream buffer;
         buffer << in.rdbuf();
@@ -143,7 +160,7 @@ int replay(int argc, char** argv) {
         return 2;
     }
 
-    set_catalogue_home(home.empty() ? std::filesystem::current_path() : std::filesystem::absolute(home));
+    set_catalogue_home(home.empty() ? std::filesystem::current_path() : std::filesystem::absolute(native::path_from_bytes(home)));
     HeadlessBackend backend;
     Application app(backend);
     app.error_reporter = [](const std::string& message) { std::printf("error: %s\n", message.c_str()); };
