@@ -22,10 +22,10 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 packages="g++ make cmake pkg-config dpkg-dev
-libturbojpeg0-dev libpng-dev zlib1g-dev libfreetype-dev libgif-dev libfontconfig-dev libexpat1-dev
+libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libfreetype-dev libgif-dev libfontconfig-dev libexpat1-dev
 libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev libxss-dev libxxf86vm-dev
 libxkbcommon-dev libwayland-dev wayland-protocols libegl-dev librsvg2-dev
-python3-fonttools fonts-liberation2"
+fonttools fonts-liberation2"
 root="$(sh tools/make-root.sh build-bullseye bullseye "$roots" $packages)"
 root="$(cd "$root" && pwd)"
 
