@@ -79,9 +79,14 @@ int main(int argc, char** argv) {
     environment.reset();
     skarvel::Application app(*backend);
     if (!problem.empty()) {
-        app.initialize();
-        app.set_title(skarvel::application_title);
-        app.show_error(problem);
+        try {
+            app.initialize();
+            app.set_title(skarvel::application_title);
+            app.show_error(problem);
+        } catch (const skarvel::DisplayError& error) {
+            // The problem itself is on stderr already.
+            std::fprintf(stderr, "skarvel: %s\n", error.what());
+        }
         return 1;
     }
     try {
@@ -96,8 +101,16 @@ int main(int argc, char** argv) {
 #else
         app.run();
 #endif
+    } catch (const skarvel::DisplayError& error) {
+        std::fprintf(stderr, "skarvel: %s\n", error.what());
+        return 1;
     } catch (const std::exception& error) {
-        app.show_exception(error);
+        try {
+            app.show_exception(error);
+        } catch (const skarvel::DisplayError& display_error) {
+            std::fprintf(stderr, "skarvel: %s\nskarvel: %s\n", error.what(), display_error.what());
+            return 1;
+        }
     }
     return 0;
 }

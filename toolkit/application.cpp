@@ -28,6 +28,8 @@ Form* Application::form_of_window(WindowId window) const {
 void Application::guarded(const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const DisplayError&) {
+        throw;  // nothing could show it: the program ends on it
     } catch (const std::exception& error) {
         show_exception(error);
     }
@@ -82,6 +84,12 @@ void Application::run_error_box(const std::string& text) {
         }
         box.hide();
         modal_form_ = previous_modal;
+    } catch (const DisplayError&) {
+        // The box cannot be drawn: whoever asked for it says the message
+        // some other way.
+        modal_form_ = nullptr;
+        --modal_depth_;
+        throw;
     } catch (...) {
         modal_form_ = nullptr;
     }

@@ -248,6 +248,32 @@ TEST(ApplicationTest, CreationHandlerErrorIsReportedAndTheWindowStillShows) {
 }
 
 
+// A display that makes windows but gives them nothing to draw in.
+class BlankDisplay : public HeadlessBackend {
+public:
+    WindowSurface surface(WindowId) override { throw DisplayError("cannot draw in a window"); }
+};
+
+TEST(ApplicationTest, DisplayErrorIsNeverShownInABoxButEndsTheRun) {
+    {
+        // A handler's own display failure passes the error reporter by.
+        HeadlessBackend backend;
+        Application app(backend);
+        std::vector<std::string> errors;
+        app.error_reporter = [&](const std::string& m) { errors.push_back(m); };
+        EXPECT_THROW(app.guarded([] { throw DisplayError("cannot create a window"); }), DisplayError);
+        EXPECT_TRUE(errors.empty());
+    }
+    {
+        // An ordinary error whose box cannot be drawn: the failure to draw
+        // comes out, every time (the box does not stay half open).
+        BlankDisplay backend;
+        Application app(backend);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_THROW(app.guarded([] { throw ToolkitError("Cannot open file x.jpg"); }), DisplayError) << i;
+    }
+}
+
 // Layers: a label with its own background under everything; over it, on the
 // left, a picture that hides it (its last column is see-through, so the label
 // shows there) and, on the right, a half see-through white picture and a

@@ -2,8 +2,10 @@
 //
 //   SdlBackend()       hints, SDL_Init, the window class (scoped environment)
 //   create_window      roles: main, utility (owned), dialog (modal, centred on owner)
-//   set_visible        hiding and showing keeps the place; the icon before the first map
+//   set_visible        hiding and showing keeps the place; the icon before the first map;
+//                      nothing is shown that cannot be drawn in
 //   surface, present   painting in place into the window surface, then its dirty rectangles
+//                      (on Wayland the surface is a renderer's texture)
 //   set_cursor         system cursors, created once
 //   wait_event         SDL events to ours
 
@@ -23,11 +25,10 @@
 namespace skarvel {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw ToolkitError(what + ": " + SDL_GetError()); }
-
 struct WindowState {
     SDL_Window* sdl = nullptr;
     WindowRole role = WindowRole::main;
+    WindowId owner = no_window;
     bool visible = false;
     std::optional<Point> hidden_at;  // where it was when last hidden
     bool icon_set = false;
@@ -105,6 +106,13 @@ public:
                 throw ToolkitError("cannot open the display (" + no_display_reason(name) + ")");
             }
         }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        wayland_ = driver && std::strcmp(driver, "wayland") == 0;
+        // SDL's Wayland driver has no window surface of its own: it lends one
+        // that a renderer (OpenGL or OpenGL ES) copies to the screen, and only
+        // when framebuffer acceleration is allowed. X11 keeps its shared
+        // memory images, and with them the pixels and the start-up it has.
+        if (wayland_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         alive = true;
         // No text entry anywhere: keeps input methods from popping up.
         SDL_StopTextInput();
@@ -142,7 +150,8 @@ public:
         }
         SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), x, y, std::max(1, settings.client_size.width),
                                          std::max(1, settings.client_size.height), flags);
-        if (!w) fail("cannot create the window \"" + settings.title + "\"");
+        // A window the display will not make: nothing, not even the error box, can be shown.
+        if (!w) throw DisplayError(sdl_failure(window_named("cannot create", settings.title)));
 
         x11::set_legacy_title(w, settings.title);
         x11::set_icon_name(w, app_name_);
@@ -157,6 +166,7 @@ public:
         WindowState& state = windows_[id];
         state.sdl = w;
         state.role = settings.role;
+        state.owner = settings.owner;
         return id;
     }
 
@@ -185,8 +195,18 @@ public:
         }
         if (w.role == WindowRole::utility) x11::prepare_map(w.sdl, x11::Kind::utility);
         if (w.role == WindowRole::dialog) x11::prepare_map(w.sdl, x11::Kind::dialog);
+        // Something to draw in before the window is mapped: a window that
+        // could only ever be blank is not shown at all. On Wayland this makes
+        // the renderer, which may remake the window first; done on a mapped
+        // window, that would unmap it, and the new one would lose its owner.
+        if (!SDL_GetWindowSurface(w.sdl)) throw DisplayError(cannot_draw(w.sdl));
         SDL_ShowWindow(w.sdl);
         w.visible = true;
+        // Wayland keeps a window above its owner only while both are
+        // mapped, so it is said at every show (SDL's modal call is all it
+        // does there; the dialog's modality is ours anyway).
+        if (wayland_ && w.owner != no_window)
+            if (WindowState* owner = known(w.owner)) SDL_SetWindowModalFor(w.sdl, owner->sdl);
         // A window manager may place a re-mapped window anew; put it back.
         if (w.hidden_at) {
             SDL_PumpEvents();
@@ -236,7 +256,7 @@ public:
     WindowSurface surface(WindowId window) override {
         WindowState& w = state(window);
         SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
-        if (!target) return {};  // nothing to draw on now; the next expose brings us back
+        if (!target) throw DisplayError(cannot_draw(w.sdl));
         bool fresh = false;
         if (target != w.surface || Size{target->w, target->h} != w.surface_size) {
             w.surface = target;
@@ -313,6 +333,22 @@ private:
     WindowState* known(Uint32 sdl_id) {
         auto it = windows_.find(sdl_id);
         return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    static std::string window_named(const std::string& verb, const std::string& title) {
+        return title.empty() ? verb + " a window" : verb + " the window \"" + title + "\"";
+    }
+
+    std::string cannot_draw(SDL_Window* window) const {
+        return sdl_failure(window_named("cannot draw in", SDL_GetWindowTitle(window)));
+    }
+
+    // What failed, with what SDL said about it just now.
+    std::string sdl_failure(const std::string& what) const {
+        const std::string said = SDL_GetError();
+        std::string why = said.empty() ? "SDL gave no reason" : said;
+        if (wayland_) why += "; on Wayland, SDL draws in windows only through OpenGL or OpenGL ES (EGL)";
+        return what + " (" + why + ")";
     }
 
     void set_icon(SDL_Window* window) {
@@ -404,6 +440,7 @@ private:
     }
 
     std::string app_name_;
+    bool wayland_ = false;
     std::optional<Pixmap> icon_;
     std::map<WindowId, WindowState> windows_;
     std::shared_ptr<Media> media_;
