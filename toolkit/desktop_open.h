@@ -1,5 +1,6 @@
 // Handing a target (a program, a document, a folder, a web address) to the
-// Linux desktop. Nothing is ever interpreted by a shell.
+// desktop: toolkit/linux/desktop_open.cpp on Linux (no command shell ever
+// interprets it), toolkit/win32/desktop_open.cpp (the Windows shell).
 #pragma once
 
 #include <memory>
@@ -20,7 +21,8 @@ public:
     virtual std::vector<std::string> collect_failures() = 0;
 };
 
-// The real opener: posix_spawn of xdg-open, wine or the program itself.
+// The real opener: on Linux posix_spawn of xdg-open, wine or the program
+// itself; on Windows ShellExecuteW.
 std::unique_ptr<DesktopOpener> make_desktop_opener();
 
 }  // namespace skarvel

@@ -89,7 +89,7 @@ Pixmap shrink_to_fit(Pixmap picture, Size size);
 // The size a picture of `size` is shown at when it must fit in `limit`.
 Size fitted_size(Size size, Size limit);
 
-// The platform's implementation (toolkit/linux/media.cpp).
+// The one implementation (toolkit/media/media.cpp).
 std::unique_ptr<Media> make_media();
 
 // Writes a picture as a PNG file; throws ToolkitError naming the file on failure.

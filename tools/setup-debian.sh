@@ -12,6 +12,7 @@ xvfb xdotool x11-apps x11-utils imagemagick time
 clang libclang-rt-14-dev strace
 xorriso lintian
 debootstrap
+g++-mingw-w64-x86-64-posix wine wine64
 "
 missing=""
 for p in $packages; do

@@ -1,5 +1,6 @@
-// The Linux Media: FreeType text and the picture decoders. It needs no
-// display: SDL's video subsystem is never started here.
+// The one Media: the platform's text renderer and picture decoders
+// (internal.h) behind the header checks every platform shares. It needs no
+// display.
 #include "toolkit/media.h"
 
 #include <utility>
@@ -10,9 +11,9 @@
 namespace skarvel {
 namespace {
 
-class LinuxMedia final : public Media {
+class PlatformMedia final : public Media {
 public:
-    LinuxMedia() : text_(media_detail::make_text_renderer()) {}
+    PlatformMedia() : text_(media_detail::make_text_renderer()) {}
 
     TextRenderer& text() override { return *text_; }
 
@@ -51,6 +52,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Media> make_media() { return std::make_unique<LinuxMedia>(); }
+std::unique_ptr<Media> make_media() { return std::make_unique<PlatformMedia>(); }
 
 }  // namespace skarvel

@@ -1,0 +1,51 @@
+// Opening a target from the catalogue through the Windows shell: the verb
+// "open" of ShellExecuteW, from the current directory, which follows the
+// shell's own rules (programs run, documents open in their program, web
+// addresses in the browser). The target's bytes become UTF-16 explicitly
+// (UTF-8 when valid, else Windows-1257), never through the ANSI code page.
+// The shell's refusals are said in the words the Linux opener uses.
+#include "toolkit/desktop_open.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "catalogue/native/native_files.h"
+#include "toolkit/error.h"
+
+namespace skarvel {
+namespace {
+
+class ShellOpener final : public DesktopOpener {
+public:
+    void open(const std::string& target) override {
+        if (target.empty() || target == "none") return;
+        if (target.find('\0') != std::string::npos) throw ToolkitError("Cannot open file " + target);
+        const std::wstring wide = native::path_from_bytes(target).native();
+        const auto result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        if (result > 32) return;
+        switch (result) {
+            case 0:
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_PATH_NOT_FOUND: throw ToolkitError("Cannot open file " + target);
+            case SE_ERR_NOASSOC:
+            case SE_ERR_ASSOCINCOMPLETE:
+                throw ToolkitError("No program to open " + target + ": none is set for this kind of file");
+            case SE_ERR_ACCESSDENIED: throw ToolkitError("Cannot start " + target + ": Permission denied");
+            case ERROR_BAD_FORMAT: throw ToolkitError("Cannot start " + target + ": Exec format error");
+            case SE_ERR_OOM: throw ToolkitError("Cannot start " + target + ": Cannot allocate memory");
+            default: throw ToolkitError("Cannot start " + target + " (the shell's error " + std::to_string(result) + ")");
+        }
+    }
+
+    // The shell reports everything at once.
+    std::vector<std::string> collect_failures() override { return {}; }
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopOpener> make_desktop_opener() { return std::make_unique<ShellOpener>(); }
+
+}  // namespace skarvel

@@ -1,0 +1,191 @@
+// JPEG, PNG and bitmap pixels through Windows Imaging (WIC), once the header
+// checks of toolkit/media/picture.cpp have passed. The decoder is the one
+// the extension names, never the one WIC would pick from the content: a
+// picture of another format than its name says is refused, as on Linux.
+//
+// Where WIC is more lenient than the Linux decoders, the same rule is kept
+// here: a JPEG that ends before its end marker is refused with libjpeg's
+// words for it (WIC shows the missing part grey), and a 32-bit bitmap keeps
+// its alpha unless every pixel's is zero (WIC drops it).
+#include <windows.h>
+#include <wincodec.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "toolkit/error.h"
+#include "toolkit/media/internal.h"
+#include "toolkit/win32/com.h"
+
+namespace skarvel::media_detail {
+namespace {
+
+using win32::ComPtr;
+using win32::ComThread;
+
+std::uint32_t byte_at(std::string_view b, std::size_t at) { return static_cast<unsigned char>(b[at]); }
+std::uint32_t le16(std::string_view b, std::size_t at) { return byte_at(b, at) | byte_at(b, at + 1) << 8; }
+std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
+std::uint32_t be16(std::string_view b, std::size_t at) { return byte_at(b, at) << 8 | byte_at(b, at + 1); }
+
+std::string hresult_text(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
+
+ComPtr<IWICImagingFactory> factory(const std::string& name) {
+    ComPtr<IWICImagingFactory> f;
+    const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                        reinterpret_cast<void**>(f.put()));
+    if (FAILED(hr))
+        throw PictureError("Cannot decode the picture in file " + name + " (Windows Imaging is missing: " +
+                           hresult_text(hr) + ")");
+    return f;
+}
+
+// The first frame of `bytes` through the decoder of `container`, as
+// 0xAARRGGBB (straight alpha, opaque where the format has none).
+Pixmap decode_with_wic(const GUID& container, std::string_view bytes, const std::string& name) {
+    if (bytes.size() > UINT_MAX) throw PictureError("File " + name + " is too large to be a picture");
+    ComThread com;
+    ComPtr<IWICImagingFactory> wic = factory(name);
+    ComPtr<IWICStream> stream;
+    HRESULT hr = wic->CreateStream(stream.put());
+    if (SUCCEEDED(hr))
+        hr = stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), DWORD(bytes.size()));
+    ComPtr<IWICBitmapDecoder> decoder;
+    if (SUCCEEDED(hr)) hr = wic->CreateDecoder(container, nullptr, decoder.put());
+    if (SUCCEEDED(hr)) hr = decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand);
+    ComPtr<IWICBitmapFrameDecode> frame;
+    if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, frame.put());
+    UINT width = 0, height = 0;
+    if (SUCCEEDED(hr)) hr = frame->GetSize(&width, &height);
+    if (FAILED(hr)) damaged(name, "cannot be decoded: " + hresult_text(hr));
+    check_size(name, width, height);
+    ComPtr<IWICFormatConverter> converter;
+    hr = wic->CreateFormatConverter(converter.put());
+    if (SUCCEEDED(hr))
+        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom);
+    Pixmap out(static_cast<int>(width), static_cast<int>(height));
+    if (SUCCEEDED(hr))
+        hr = converter->CopyPixels(nullptr, width * 4, UINT(out.pixels.size() * 4),
+                                   reinterpret_cast<BYTE*>(out.pixels.data()));
+    if (FAILED(hr)) damaged(name, "cannot be decoded: " + hresult_text(hr));
+    return out;
+}
+
+// Whether the JPEG's entropy-coded data reaches the end-of-image marker.
+// Markers are walked by their lengths up to the first scan; inside a scan
+// only 0xFF followed by 0 or a restart marker is data.
+bool jpeg_reaches_end(std::string_view b) {
+    std::size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (byte_at(b, at) != 0xFF) return false;
+        const std::uint32_t marker = byte_at(b, at + 1);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const std::size_t length = be16(b, at + 2);
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        // A scan: its data runs to the next marker that is not a stuffed
+        // byte or a restart; a progressive file has more scans after it.
+        while (at + 1 < b.size()) {
+            if (byte_at(b, at) == 0xFF) {
+                const std::uint32_t next = byte_at(b, at + 1);
+                if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) break;
+            }
+            ++at;
+        }
+    }
+    return at + 2 <= b.size() && byte_at(b, at) == 0xFF && byte_at(b, at + 1) == 0xD9;
+}
+
+}  // namespace
+
+Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const PictureShown& shown) {
+    check_magic(bytes, "\xff\xd8\xff", "JPEG", name);
+    if (!jpeg_reaches_end(bytes)) damaged(name, "Premature end of JPEG file");
+    Pixmap whole = decode_with_wic(GUID_ContainerFormatJpeg, bytes, name);
+    if (shown.top_left.width > 0 && shown.top_left.height > 0) return crop_top_left(std::move(whole), shown.top_left);
+    if (shown.fit.width > 0 && shown.fit.height > 0) return shrink_to_fit(std::move(whole), shown.fit);
+    return whole;
+}
+
+Pixmap read_png(std::string_view bytes, const std::string& name) {
+    return decode_with_wic(GUID_ContainerFormatPng, bytes, name);
+}
+
+Pixmap decode_bmp_file(std::string_view bytes, const std::string& name) {
+    // An uncompressed 32-bit bitmap: its fourth byte is alpha when any pixel
+    // has one (icons), as the Linux decoder reads it.
+    if (bytes.size() >= 54 && le32(bytes, 14) >= 40 && le16(bytes, 28) == 32 && le32(bytes, 30) == 0) {
+        const auto width = static_cast<std::int32_t>(le32(bytes, 18));
+        const auto stored_height = static_cast<std::int32_t>(le32(bytes, 22));
+        const std::int64_t height = stored_height < 0 ? -std::int64_t(stored_height) : stored_height;
+        check_size(name, width, height);
+        const std::uint64_t at = le32(bytes, 10);
+        const std::uint64_t row = std::uint64_t(width) * 4;
+        if (at + row * std::uint64_t(height) > bytes.size()) damaged(name, "its pixels end early");
+        Pixmap out(width, static_cast<int>(height));
+        bool any_alpha = false;
+        for (std::int64_t y = 0; y < height; ++y) {
+            const std::int64_t to = stored_height < 0 ? y : height - 1 - y;
+            std::memcpy(&out.pixels[std::size_t(to) * std::size_t(width)], bytes.data() + at + row * std::uint64_t(y), row);
+        }
+        for (std::uint32_t p : out.pixels) any_alpha = any_alpha || (p >> 24) != 0;
+        if (!any_alpha)
+            for (std::uint32_t& p : out.pixels) p |= 0xff000000u;
+        return out;
+    }
+    return decode_with_wic(GUID_ContainerFormatBmp, bytes, name);
+}
+
+}  // namespace skarvel::media_detail
+
+namespace skarvel {
+
+// PNG through WIC's encoder, under a wide name made from the UTF-8 one.
+void save_png(const Pixmap& picture, const std::string& path) {
+    using win32::ComPtr;
+    win32::ComThread com;
+    const int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), int(path.size()), nullptr, 0);
+    std::wstring wide(std::size_t(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, path.data(), int(path.size()), wide.data(), length);
+    ComPtr<IWICImagingFactory> wic;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                  reinterpret_cast<void**>(wic.put()));
+    ComPtr<IWICStream> stream;
+    if (SUCCEEDED(hr)) hr = wic->CreateStream(stream.put());
+    if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(wide.c_str(), GENERIC_WRITE);
+    ComPtr<IWICBitmapEncoder> encoder;
+    if (SUCCEEDED(hr)) hr = wic->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put());
+    if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
+    ComPtr<IWICBitmapFrameEncode> frame;
+    if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(frame.put(), nullptr);
+    if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
+    if (SUCCEEDED(hr)) hr = frame->SetSize(UINT(picture.width), UINT(picture.height));
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+    if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
+    if (SUCCEEDED(hr) && format != GUID_WICPixelFormat32bppBGRA) hr = E_FAIL;
+    if (SUCCEEDED(hr))
+        hr = frame->WritePixels(UINT(picture.height), UINT(picture.width) * 4, UINT(picture.pixels.size() * 4),
+                                reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(picture.pixels.data())));
+    if (SUCCEEDED(hr)) hr = frame->Commit();
+    if (SUCCEEDED(hr)) hr = encoder->Commit();
+    if (FAILED(hr)) throw ToolkitError("Cannot write file " + path);
+}
+
+}  // namespace skarvel
