@@ -4,13 +4,21 @@
 # - what it needs at load time: glibc's own libraries and at most Xlib, no
 #   glibc symbol newer than 2.31, nothing of libstdc++ or libgcc (objdump);
 # - started in minimal Debian 11, 12 and 13 roots (debootstrap minbase plus
-#   libx11-6 and libxext6 only), against a virtual display of this machine:
-#   its first frame and the frame after a click on the first slot are
-#   compared with the same frames of the program built here.
+#   libx11-6 and libxext6 only: no font and no fontconfig anywhere), against
+#   a virtual display of this machine: its first frame and the frame after a
+#   click on the first slot are compared with the same frames of the program
+#   built here; without a display it must say so within a second and leave
+#   no process behind;
+# - an odd root, Debian 12 with Xlib alone (no Xext, no Wayland, no
+#   fontconfig): SDL's X11 driver needs Xext, so the program must say that
+#   it is missing (and Wayland's client library for a Wayland session);
+# - a collection laid out by skarvel-tool new carries this program and shows
+#   as the program built here shows it.
 #
-#   sh tools/test-portable.sh NORMAL_SKARVEL
+#   sh tools/test-portable.sh [NORMAL_SKARVEL]   (default build/app/skarvel)
 #
-# The roots are kept in build/roots (tools/make-root.sh). Needs root.
+# The roots are kept in build/roots (SKARVEL_ROOTS; tools/make-root.sh).
+# Needs root.
 set -eu
 cd "$(dirname "$0")/.."
 normal="$(readlink -f "${1:-build/app/skarvel}")"
@@ -57,14 +65,18 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-display=""
-for n in $(seq 50 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "test-portable.sh: no free display number" >&2; exit 1; }
+free_display() {  # above this number
+  for n in $(seq $(($1 + 1)) 299); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then echo ":$n"; return 0; fi
+  done
+  echo "test-portable.sh: no free display number" >&2; exit 1
+}
+display="$(free_display 49)"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY="$display"
+# A display that nobody serves, for the runs that must find none.
+nowhere="$(free_display 249)"
 
 wait_for() {  # seconds, command...
   n=$(($1 * 10)); shift
@@ -115,8 +127,72 @@ frames normal sh -c "cd '$work/here' && exec ./skarvel"
 [ "$(differing "$work/normal.first.png" "$work/normal.slot.png")" != 0 ] ||
   fail "a click on the first slot changed nothing in the program built here"
 
+# A collection made by skarvel-tool new carries this very program.
+tool="$(dirname "$normal")/../tools/skarvel-tool"
+if [ -x "$tool" ]; then
+  # The tool finds build-portable/skarvel by itself; another folder is named.
+  if [ -n "${SKARVEL_BUILD_PORTABLE:-}" ]; then
+    SKARVEL_PORTABLE_PROGRAM="$portable" "$tool" new "$work/new" >"$work/new.out" 2>&1
+  else
+    "$tool" new "$work/new" >"$work/new.out" 2>&1
+  fi || fail "skarvel-tool new: $(cat "$work/new.out")"
+  cmp -s "$portable" "$work/new/skarvel" && grep -q '^The program is the portable build' "$work/new.out" ||
+    fail "skarvel-tool new did not lay out the portable program: $(cat "$work/new.out")"
+  mkdir -p "$work/new-here"
+  cp -R "$work/new/." "$work/new-here/"
+  cp "$normal" "$work/new-here/skarvel"
+  frames new-normal sh -c "cd '$work/new-here' && exec ./skarvel"
+else
+  fail "$tool is missing: skarvel-tool new was not tried"
+fi
+
+# Font files and fontconfig's library anywhere in a root but the collection.
+fonts_in() {
+  find "$1" -xdev -path "$1/collection" -prune -o -path "$1/proc" -prune -o \
+    \( -name '*.ttf' -o -name '*.otf' -o -name '*.ttc' -o -name '*.pfb' -o -name '*.pcf*' \
+       -o -name '*.woff*' -o -name 'libfontconfig.so*' \) -print | head -n 3
+}
+libraries_in() {  # root, library...
+  root="$1"; shift
+  for lib in "$@"; do
+    find "$root/lib" "$root/usr/lib" -name "$lib" 2>/dev/null | head -n 1
+  done
+}
+# Any process whose root is the given folder: the program, or one it started.
+processes_in() {
+  for p in /proc/[0-9]*; do
+    if [ "$(readlink "$p/root" 2>/dev/null)" = "$1" ]; then echo "${p#/proc/}"; fi
+  done
+}
+# Text shows: the title strip of the first slot holds more than its two
+# plain colours (the same check as the program's own no-fonts test).
+has_text() { [ "$(convert "$1" -crop 200x20+18+161 -unique-colors txt:- | tail -n +2 | wc -l)" -gt 8 ]; }
+[ -f "$work/normal.first.png" ] && ! has_text "$work/normal.first.png" && fail "no text in the first frame of the program built here"
+
+# Without a reachable display the program says so and ends within a second,
+# leaving nothing behind; a machine without Wayland's client library is told
+# that it lacks it.
+no_display() {  # name, root, expected text, env arguments...
+  name="$1"; root="$2"; expected="$3"; shift 3
+  begin=$(date +%s%N)
+  status=0
+  timeout 5 chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root "$@" \
+    /bin/sh -c 'cd /collection && exec ./skarvel' >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  ms=$((($(date +%s%N) - begin) / 1000000))
+  echo "$name: exit $status after $ms ms: $(cat "$work/$name.err")"
+  [ "$status" != 124 ] || fail "$name: still running after 5 s"
+  [ "$status" != 0 ] || fail "$name: exit status 0"
+  [ "$ms" -lt 1000 ] || fail "$name: took $ms ms to give up"
+  grep -q '^skarvel: cannot open the display (.*)$' "$work/$name.err" || fail "$name: no display message"
+  grep -qF -- "$expected" "$work/$name.err" || fail "$name: the message does not say \"$expected\""
+  left="$(processes_in "$root")"
+  [ -z "$left" ] || fail "$name: processes left in the root: $left"
+}
+
 # The roots are made side by side (the downloads take most of the time), or
-# found in the cache.
+# found in the cache: Debian 11, 12 and 13 with Xlib and Xext alone, and an
+# odd machine, Debian 12 with Xlib and nothing else of X11, no Wayland, no
+# fontconfig.
 suites="bullseye bookworm trixie"
 start=$(date +%s)
 makers=""
@@ -124,30 +200,70 @@ for suite in $suites; do
   sh tools/make-root.sh "run-$suite" "$suite" "$roots" libx11-6 libxext6 >"$work/$suite.root" &
   makers="$makers $!"
 done
+sh tools/make-root.sh run-bare bookworm "$roots" libx11-6 >"$work/bare.root" &
+makers="$makers $!"
 for m in $makers; do wait "$m" || true; done
 echo "roots ready in $(($(date +%s) - start)) s"
-for suite in $suites; do
+
+# Lays a collection with the portable program out in a root, with the
+# system's files and the X socket folder of this machine bound in.
+enter_root() {  # root, collection
+  root="$1"
+  rm -rf "$root/collection"
+  mkdir -p "$root/collection" "$root/tmp/.X11-unix"
+  cp -R "$2/." "$root/collection/"
+  [ -e "$root/collection/skarvel" ] || cp "$portable" "$root/collection/skarvel"
+  mount -t proc proc "$root/proc" && mounted="$root/proc $mounted"
+  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounted="$root/tmp/.X11-unix $mounted"
+}
+leave_root() {  # root
+  for m in $mounted; do umount "$m"; done
+  mounted=""
+  rm -rf "$1/collection"
+}
+# Compares the portable program's frames in a root with those the program
+# built here showed for the same collection; then the runs without a display.
+in_root() {  # name, root, frames of the program built here
+  name="$1"; root="$2"; reference="$3"
+  if frames "$name" chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$display" \
+      /bin/sh -c 'cd /collection && exec ./skarvel'; then
+    first="$(differing "$work/$reference.first.png" "$work/$name.first.png")"
+    slot="$(differing "$work/$reference.slot.png" "$work/$name.slot.png")"
+    echo "$name: first frame $first, after the slot click $slot pixels differ from the program built here"
+    # The same fonts and pictures: the frames are expected equal.
+    [ "$first" = 0 ] || fail "$name: the first frame differs in $first pixels"
+    [ "$slot" = 0 ] || fail "$name: the frame after the slot click differs in $slot pixels"
+  fi
+  no_display "$name, no display" "$root" "neither DISPLAY nor WAYLAND_DISPLAY is set"
+  no_display "$name, a display that is not there" "$root" "no X11 display at DISPLAY=$nowhere" DISPLAY="$nowhere"
+}
+
+for suite in $suites bare; do
   root="$(cat "$work/$suite.root")"
   [ -d "$root" ] || { fail "$suite: no root was made"; continue; }
   root="$(cd "$root" && pwd)"
-  rm -rf "$root/collection"
-  mkdir -p "$root/collection" "$root/tmp/.X11-unix"
-  cp -R sample/collection/. "$root/collection/"
-  cp "$portable" "$root/collection/skarvel"
-  mount -t proc proc "$root/proc" && mounted="$root/proc $mounted"
-  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounted="$root/tmp/.X11-unix $mounted"
-  if frames "$suite" chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$display" \
-      /bin/sh -c 'cd /collection && exec ./skarvel'; then
-    first="$(differing "$work/normal.first.png" "$work/$suite.first.png")"
-    slot="$(differing "$work/normal.slot.png" "$work/$suite.slot.png")"
-    echo "$suite: first frame $first, after the slot click $slot pixels differ from the program built here"
-    # The same fonts and pictures: the frames are expected equal.
-    [ "$first" = 0 ] || fail "$suite: the first frame differs in $first pixels"
-    [ "$slot" = 0 ] || fail "$suite: the frame after the slot click differs in $slot pixels"
+  # No font anywhere: the faces the program carries alone draw the text.
+  fonts="$(fonts_in "$root")"
+  [ -z "$fonts" ] || fail "$suite: the root has fonts or fontconfig: $fonts"
+  enter_root "$root" sample/collection
+  if [ "$suite" = bare ]; then
+    present="$(libraries_in "$root" 'libXext.so*' 'libwayland-client.so*' 'libxkbcommon.so*' 'libXcursor.so*')"
+    [ -z "$present" ] || fail "bare: the root has what it should lack: $present"
+    # The display is there, but SDL cannot use it without Xext.
+    no_display "bare, X11" "$root" "DISPLAY=$display needs libXext.so.6, which is not installed" DISPLAY="$display"
+    no_display "bare, Wayland alone" "$root" \
+      "DISPLAY is not set; WAYLAND_DISPLAY=wayland-0 needs libwayland-client.so.0, which is not installed" \
+      WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=/tmp
+    no_display "bare, no display" "$root" "neither DISPLAY nor WAYLAND_DISPLAY is set"
+  else
+    in_root "$suite" "$root" normal
   fi
-  for m in $mounted; do umount "$m"; done
-  mounted=""
-  rm -rf "$root/collection"
+  leave_root "$root"
+  if [ "$suite" = trixie ] && [ -f "$work/new-normal.first.png" ]; then
+    enter_root "$root" "$work/new"
+    in_root trixie-new "$root" new-normal
+    leave_root "$root"
+  fi
 done
 
 [ "$failures" -eq 0 ] || { echo "test-portable.sh: $failures failures"; exit 1; }

@@ -12,6 +12,7 @@
 #include "toolkit/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,16 +63,43 @@ std::string key_name(const SDL_Keysym& key) {
 
 bool alive = false;
 
-// Why SDL ended up on a driver that shows nothing.
+bool library_present(const char* soname) {
+    void* library = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+    if (library) dlclose(library);
+    return library != nullptr;
+}
+
+// Why no driver that shows a window started. SDL's own word ("No available
+// video device" when it has no fallback driver) says neither which session
+// was looked for nor what kept it from being used. SDL opens the libraries
+// of both window systems at run time and needs, besides Xlib (which the
+// program links), Xext's XMissingExtension for X11 and Wayland's client
+// library: a machine without one of them gets no window on that system
+// whatever its server offers.
 std::string no_display_reason(const std::string& driver) {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked && std::strcmp(asked, "x11") != 0 && std::strcmp(asked, "wayland") != 0)
+        return std::string("SDL_VIDEODRIVER=") + asked + " asks for a driver that shows no window";
+    const std::string x = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
     std::string why;
-    if ((!x || !*x) && (!wayland || !*wayland))
+    if (x.empty() && wayland.empty()) {
         why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    else
-        why = std::string("no X11 display at DISPLAY=") + (x ? x : "") + " and no Wayland display at WAYLAND_DISPLAY=" +
-              (wayland ? wayland : "");
+    } else {
+        if (x.empty())
+            why = "DISPLAY is not set";
+        else if (!library_present("libXext.so.6"))
+            why = "DISPLAY=" + x + " needs libXext.so.6, which is not installed";
+        else
+            why = "no X11 display at DISPLAY=" + x;
+        why += "; ";
+        if (wayland.empty())
+            why += "WAYLAND_DISPLAY is not set";
+        else if (!library_present("libwayland-client.so.0"))
+            why += "WAYLAND_DISPLAY=" + wayland + " needs libwayland-client.so.0, which is not installed";
+        else
+            why += "no Wayland display at WAYLAND_DISPLAY=" + wayland;
+    }
     if (!driver.empty()) why += "; SDL offered only its " + driver + " driver";
     return why;
 }
@@ -94,8 +122,11 @@ public:
         {
             // Sets nothing that the program's start set already.
             SdlStartEnvironment environment(app_name_);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-                throw ToolkitError(std::string("cannot open the display (") + SDL_GetError() + ")");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                const std::string sdl_error = SDL_GetError();
+                if (!options.real_display) throw ToolkitError("cannot open the display (" + sdl_error + ")");
+                throw ToolkitError("cannot open the display (" + no_display_reason("") + "; SDL: " + sdl_error + ")");
+            }
         }
         if (options.real_display) {
             const char* driver = SDL_GetCurrentVideoDriver();
