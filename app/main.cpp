@@ -14,7 +14,11 @@
 #include "toolkit/application.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
+#ifdef _WIN32
+#include "toolkit/win32/win32_backend.h"
+#else
 #include "toolkit/sdl/sdl_backend.h"
+#endif
 
 #ifdef SKARVEL_EXIT_AFTER_FIRST_FRAME
 #include <SDL.h>
@@ -45,8 +49,10 @@ int main(int argc, char** argv) {
     }
     if (!problem.empty()) std::fprintf(stderr, "skarvel: %s\n", problem.c_str());
 
+#ifndef _WIN32
     // Before any other thread: the environment is set, and unset, only here.
     std::optional<skarvel::SdlStartEnvironment> environment(std::in_place, skarvel::application_title);
+#endif
     std::shared_ptr<skarvel::Media> media;
     std::future<void> prepared;
     try {
@@ -59,8 +65,12 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<skarvel::Backend> backend;
     try {
+#ifdef _WIN32
+        backend = skarvel::make_win32_backend({.media = media});
+#else
         const skarvel::Pixmap icon = skarvel::window_icon();
         backend = skarvel::make_sdl_backend({.app_name = skarvel::application_title, .icon = &icon, .media = media, .real_display = true});
+#endif
     } catch (const std::exception& error) {
         // Without a display there is no window to show the error in.
         std::fprintf(stderr, "skarvel: %s\n", error.what());
@@ -76,7 +86,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skarvel: no usable font: %s\n", error.what());
         return 1;
     }
+#ifndef _WIN32
     environment.reset();
+#endif
     skarvel::Application app(*backend);
     if (!problem.empty()) {
         try {
