@@ -58,6 +58,42 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/skarvel.1.gz ${PROJECT_BINARY_DIR}
         DESTINATION share/man/man1)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/skarvel)
 
+# The copyright file, in Debian's machine-readable format. Its licence
+# texts are cut from COPYING and from the carried fonts' licence file, so
+# the tree and the package say the same: the text from FROM up to UNTIL
+# (or the end), each line indented by one space and an empty one written
+# " .".
+function(skarvel_copyright_text out file)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FROM;UNTIL" "")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} text)
+  foreach(marker FROM UNTIL)
+    if(DEFINED arg_${marker})
+      string(FIND "${text}" "${arg_${marker}}" at)
+      if(at LESS 0)
+        message(FATAL_ERROR "${file} no longer holds \"${arg_${marker}}\"")
+      elseif(marker STREQUAL "FROM")
+        string(SUBSTRING "${text}" ${at} -1 text)
+      else()
+        string(SUBSTRING "${text}" 0 ${at} text)
+      endif()
+    endif()
+  endforeach()
+  string(REGEX REPLACE "[ \t]+\n" "\n" text "${text}")
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  string(REPLACE "\n" "\n " text " ${text}")
+  # Twice: a match takes the newline that begins the next empty line.
+  string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
+  string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+skarvel_copyright_text(SKARVEL_COPYING_TEXT ${PROJECT_SOURCE_DIR}/COPYING
+                       FROM "The maintainers have not chosen" UNTIL "The fonts built into")
+skarvel_copyright_text(SKARVEL_FONT_LICENCE_TEXT ${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE-fonts.txt
+                       FROM "This Font Software is licensed")
+configure_file(${packaging_dir}/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION share/doc/skarvel)
+
 # ---- the Debian package --------------------------------------------------
 
 set(CPACK_GENERATOR DEB)

@@ -1,11 +1,14 @@
 #!/bin/sh
 # Builds the Debian package from the build tree into a temporary folder and
 # looks inside it: the control fields, the files and where they go, the
-# desktop entry, and that the packaged skarvel-tool finds the packaged program
-# and the packaged sample collection is clean. Nothing is installed.
+# desktop entry, the copyright file, that the packaged skarvel-tool finds the
+# packaged program and the packaged sample collection is clean, and what
+# lintian says (nothing at its default level, and no hardening missing).
+# Nothing is installed.
 # usage: look_into_deb.sh BUILD_DIR CMAKE CPACK
 set -u
 build="$1"; cmake="$2"; cpack="$3"
+here=$(cd "$(dirname "$0")" && pwd)
 command -v dpkg-deb > /dev/null || { echo "dpkg-deb is missing: not a Debian system"; exit 77; }
 
 tmp=$(mktemp -d)
@@ -49,6 +52,7 @@ for size in 16 32 48 64 128 256; do has -rw-r--r-- "./usr/share/icons/hicolor/${
 has -rw-r--r-- ./usr/share/man/man1/skarvel.1.gz
 has -rw-r--r-- ./usr/share/man/man1/skarvel-tool.1.gz
 has -rw-r--r-- ./usr/share/doc/skarvel/changelog.gz
+has -rw-r--r-- ./usr/share/doc/skarvel/copyright
 has -rwxr-xr-x ./usr/lib/skarvel/sample/skarvel
 has -rw-r--r-- ./usr/lib/skarvel/sample/data/zaidimai.ini
 has -rw-r--r-- ./usr/lib/skarvel/sample/buttons/demo_red.jpg
@@ -61,6 +65,15 @@ for line in '[Desktop Entry]' 'Type=Application' 'Name=Skarvel' 'Icon=skarvel' '
     grep -qxF "$line" "$desktop" || fail "skarvel.desktop lacks the line $line"
 done
 
+copyright="$tmp/root/usr/share/doc/skarvel/copyright"
+awk -f "$here/copyright_format.awk" "$copyright" || fail "the copyright file is not in the machine-readable format"
+# The project's files and the carried fonts, each with its licence.
+awk 'BEGIN { RS = "" } /^Files: \*\n/ && /\nCopyright: Skarvel developers\n/ && /\nLicense: all-rights-reserved(\n|$)/ { p = 1 }
+     /^Files: assets\/fonts\// && /\nLicense: OFL-1.1(\n|$)/ { f = 1 }
+     /^License: OFL-1.1\n/ && /SIL OPEN FONT LICENSE Version 1.1/ { t = 1 }
+     END { exit !(p && f && t) }' "$copyright" ||
+    { cat "$copyright"; fail "the copyright file lacks the project's files, the fonts or the fonts' licence"; }
+
 # The packaged tool on the packaged sample, and a new collection made by it
 # from the packaged program.
 tool="$tmp/root/usr/bin/skarvel-tool"
@@ -68,4 +81,15 @@ tool="$tmp/root/usr/bin/skarvel-tool"
 "$tool" new "$tmp/new" > /dev/null || fail "skarvel-tool new from the package"
 cmp -s "$tmp/root/usr/bin/skarvel" "$tmp/new/skarvel" || fail "new did not copy the packaged program"
 "$tool" check "$tmp/new" > "$tmp/check.out" || { cat "$tmp/check.out"; fail "the new collection is not clean"; }
+
+# lintian at its default level (errors and warnings), and the hardening
+# tags, which it counts as information only.
+command -v lintian > /dev/null || { echo "lintian is missing (tools/setup-debian.sh installs it): not run"; exit 77; }
+lintian --info "$deb" > "$tmp/lintian.out" 2> "$tmp/lintian.err"
+status=$?
+grep -E '^[EW]: |^I: [^ ]+ hardening-' "$tmp/lintian.out" > "$tmp/lintian.tags"
+if [ "$status" -ne 0 ] || [ -s "$tmp/lintian.tags" ]; then
+    cat "$tmp/lintian.tags" "$tmp/lintian.err"
+    fail "lintian (exit status $status)"
+fi
 echo "ok: $(basename "$deb")"
