@@ -91,6 +91,12 @@ public:
     // false when the time ran out without one.
     virtual bool wait_event(Event& event, int timeout_ms) = 0;
 
+    // Pixels per window unit on this screen (2 on a HiDPI one). Everything
+    // handed to and from the backend is in window units: sizes, positions,
+    // the work area, pointer events, the rectangles presented; only the
+    // surface's canvas has pixels, and knows its scale.
+    virtual int scale() const { return 1; }
+
     // False where nobody can answer a dialog (the headless backend): modal
     // windows then return at once.
     virtual bool interactive() const { return true; }

@@ -1,6 +1,7 @@
 #include "toolkit/paint.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace skarvel {
 
@@ -23,16 +24,94 @@ Color shade(int level) { return Color::from_rgb(level, level, level); }
 
 }  // namespace
 
+// Everything below takes window units (clip, areas, positions) and draws
+// into the canvas's pixels, `scale` of them per unit each way.
+
 void fill_rect(const Canvas& target, const Rect& clip, const Rect& area, Color color) {
-    Rect r = area.intersect(clip).intersect(target.bounds());
+    Rect r = target.to_pixels(area.intersect(clip)).intersect(target.bounds());
     std::uint32_t px = opaque(color);
     for (int y = r.y; y < r.bottom(); ++y) {
         std::fill_n(&target.at(r.x, y), r.width, px);
     }
 }
 
+namespace {
+
+// Where each pixel of a picture enlarged `scale` times samples it along one
+// axis: between source pixels `first` and `first + 1` (the last one stands
+// for both at the far edge), `weight` / 256 of the way. Pixel centres are
+// matched, so the picture neither shifts nor loses its edges.
+struct Taps {
+    std::vector<int> first, second;
+    std::vector<std::uint32_t> weight;
+};
+
+Taps taps(int begin, int end, int origin, int scale, int size) {
+    Taps t;
+    for (int p = begin; p < end; ++p) {
+        // (p - origin + 0.5) / scale - 0.5 source pixels, in 256ths.
+        const int at = ((2 * (p - origin) + 1) * 256) / (2 * scale) - 128;
+        int first = at >= 0 ? at / 256 : -1;
+        std::uint32_t weight = std::uint32_t(at - first * 256);
+        if (first < 0) first = 0, weight = 0;
+        if (first >= size - 1) first = size - 1, weight = 0;
+        t.first.push_back(first);
+        t.second.push_back(std::min(first + 1, size - 1));
+        t.weight.push_back(weight);
+    }
+    return t;
+}
+
+// `picture` enlarged `scale` times with bilinear filtering, its top-left at
+// `at` (pixels), into the pixels of `r`. A picture with see-through pixels
+// is filtered with its colours weighed by their alpha and blended.
+void draw_enlarged(const Canvas& target, const Rect& r, Point at, int scale, const Pixmap& picture, bool see_through) {
+    if (r.empty() || picture.width <= 0 || picture.height <= 0) return;
+    const Taps columns = taps(r.x, r.right(), at.x, scale, picture.width);
+    const Taps rows = taps(r.y, r.bottom(), at.y, scale, picture.height);
+    for (int j = 0; j < r.height; ++j) {
+        const std::uint32_t* upper = &picture.at(0, rows.first[std::size_t(j)]);
+        const std::uint32_t* lower = &picture.at(0, rows.second[std::size_t(j)]);
+        const std::uint32_t wy = rows.weight[std::size_t(j)];
+        std::uint32_t* dst = &target.at(r.x, r.y + j);
+        for (int i = 0; i < r.width; ++i) {
+            const std::size_t a = std::size_t(columns.first[std::size_t(i)]),
+                              b = std::size_t(columns.second[std::size_t(i)]);
+            const std::uint32_t wx = columns.weight[std::size_t(i)];
+            const std::uint32_t w[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+            const std::uint32_t p[4] = {upper[a], upper[b], lower[a], lower[b]};
+            if (!see_through) {
+                std::uint32_t out = 0xff000000u;
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    std::uint32_t sum = 0;
+                    for (int k = 0; k < 4; ++k) sum += w[k] * ((p[k] >> shift) & 0xff);
+                    out |= ((sum + 32768) >> 16) << shift;
+                }
+                dst[i] = out;
+                continue;
+            }
+            std::uint64_t alpha = 0, channel[3] = {};
+            for (int k = 0; k < 4; ++k) {
+                const std::uint64_t weighed = std::uint64_t(w[k]) * (p[k] >> 24);
+                alpha += weighed;
+                channel[0] += weighed * ((p[k] >> 16) & 0xff);
+                channel[1] += weighed * ((p[k] >> 8) & 0xff);
+                channel[2] += weighed * (p[k] & 0xff);
+            }
+            if (alpha == 0) continue;
+            std::uint32_t out = std::uint32_t((alpha + 32768) >> 16) << 24;
+            for (int c = 0; c < 3; ++c) out |= std::uint32_t((channel[c] + alpha / 2) / alpha) << (16 - 8 * c);
+            dst[i] = blend(dst[i], out);
+        }
+    }
+}
+
+}  // namespace
+
 void draw_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap& picture) {
-    Rect r = Rect{at.x, at.y, picture.width, picture.height}.intersect(clip).intersect(target.bounds());
+    const Rect shown = Rect{at.x, at.y, picture.width, picture.height}.intersect(clip);
+    Rect r = target.to_pixels(shown).intersect(target.bounds());
+    if (target.scale != 1) return draw_enlarged(target, r, {at.x * target.scale, at.y * target.scale}, target.scale, picture, true);
     for (int y = r.y; y < r.bottom(); ++y) {
         const std::uint32_t* src = &picture.at(r.x - at.x, y - at.y);
         std::uint32_t* dst = &target.at(r.x, y);
@@ -41,7 +120,9 @@ void draw_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap
 }
 
 void copy_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap& picture) {
-    Rect r = Rect{at.x, at.y, picture.width, picture.height}.intersect(clip).intersect(target.bounds());
+    const Rect shown = Rect{at.x, at.y, picture.width, picture.height}.intersect(clip);
+    Rect r = target.to_pixels(shown).intersect(target.bounds());
+    if (target.scale != 1) return draw_enlarged(target, r, {at.x * target.scale, at.y * target.scale}, target.scale, picture, false);
     for (int y = r.y; y < r.bottom(); ++y)
         std::copy_n(&picture.at(r.x - at.x, y - at.y), r.width, &target.at(r.x, y));
 }
@@ -68,10 +149,9 @@ void draw_bevel(const Canvas& target, const Rect& clip, const Rect& a, bool sunk
 }
 
 void draw_dotted_rect(const Canvas& target, const Rect& clip, const Rect& a, Color color) {
-    Rect c = clip.intersect(target.bounds());
-    std::uint32_t px = opaque(color);
+    Rect c = clip.intersect(target.area());
     auto dot = [&](int x, int y) {
-        if (((x + y) & 1) == 0 && c.contains({x, y})) target.at(x, y) = px;
+        if (((x + y) & 1) == 0 && c.contains({x, y})) fill_rect(target, c, {x, y, 1, 1}, color);
     };
     for (int x = a.x; x < a.right(); ++x) {
         dot(x, a.y);
@@ -186,26 +266,62 @@ CaptionLayout lay_out_caption(TextRenderer& text, const Rect& box, std::string_v
     return out;
 }
 
+FontSpec font_in_pixels(const FontSpec& font, int scale) {
+    if (scale == 1) return font;
+    FontSpec out = font;
+    // Both Windows conventions scale alike: the em height and the cell height.
+    // No height at all is the em of 13 the definitions assume.
+    out.height = (font.height == 0 ? -13 : font.height) * scale;
+    return out;
+}
+
 void draw_caption(TextRenderer& text, const Canvas& target, const Rect& clip, const Rect& box,
                   std::string_view utf8, const FontSpec& font, const TextLayout& layout) {
     Rect area = clip.intersect(box);
     if (area.empty() || utf8.empty()) return;
+    // Lines are broken and placed in window units, as the window is laid out
+    // (and as the collection checker measures); each line is then drawn in
+    // pixels at the font's size in pixels, so a larger scale gives sharper
+    // text, not larger dots. Alignment and vertical centring are redone in
+    // pixels, where the line's own width is known.
     const CaptionLayout laid = lay_out_caption(text, box, utf8, font, layout);
     const AcceleratedText& shown = laid.shown;
     const bool marked = shown.underline_end > shown.underline_begin;
-    for (const CaptionLine& line : laid.lines) {
+    const int s = std::max(1, target.scale);
+    const FontSpec pixel_font = font_in_pixels(font, s);
+    const FontMetrics pixel_metrics = s == 1 ? laid.metrics : text.metrics(pixel_font);
+    const int pixel_line = s == 1 ? laid.line_height : std::max(1, pixel_metrics.line_height);
+    const Rect pixel_area = target.to_pixels(area);
+    const Rect pixel_box = target.to_pixels(box);
+    int centring = 0;  // moves every line when the block is centred vertically
+    if (s != 1 && layout.center_vertically && !laid.lines.empty()) {
+        const int lines = int(laid.lines.size());
+        centring = (pixel_box.y + (pixel_box.height - pixel_line * lines) / 2) - laid.lines.front().y * s;
+    }
+    for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+        const CaptionLine& line = laid.lines[i];
         if (line.y >= area.bottom()) break;
-        if (line.y + laid.line_height > area.y) {
-            text.draw_text(target, area, line.x, line.y, font, line.text);
-            if (marked && shown.underline_begin >= line.offset &&
-                shown.underline_end <= line.offset + line.text.size()) {
-                std::string_view l(line.text);
-                int ux = line.x + text.text_width(font, l.substr(0, shown.underline_begin - line.offset));
-                int uw = text.text_width(font, l.substr(shown.underline_begin - line.offset,
-                                                        shown.underline_end - shown.underline_begin));
-                int uy = line.y + laid.metrics.ascent + 1;
-                fill_rect(target, area, {ux, uy, uw, 1}, font.color);
-            }
+        if (line.y + laid.line_height <= area.y) continue;
+        int x = line.x, y = line.y;
+        if (s != 1) {
+            const int width = text.text_width(pixel_font, line.text);
+            x = pixel_box.x;
+            if (layout.alignment == Alignment::center) x = pixel_box.x + (pixel_box.width - width) / 2;
+            else if (layout.alignment == Alignment::right) x = pixel_box.right() - width;
+            y = (line.y - laid.lines.front().y) / laid.line_height * pixel_line + laid.lines.front().y * s + centring;
+        }
+        text.draw_text(target, pixel_area, x, y, pixel_font, line.text);
+        if (marked && shown.underline_begin >= line.offset &&
+            shown.underline_end <= line.offset + line.text.size()) {
+            std::string_view l(line.text);
+            int ux = x + text.text_width(pixel_font, l.substr(0, shown.underline_begin - line.offset));
+            int uw = text.text_width(pixel_font, l.substr(shown.underline_begin - line.offset,
+                                                          shown.underline_end - shown.underline_begin));
+            int uy = y + pixel_metrics.ascent + s;
+            const Rect underline = Rect{ux, uy, uw, s}.intersect(pixel_area).intersect(target.bounds());
+            const std::uint32_t px = opaque(font.color);
+            for (int py = underline.y; py < underline.bottom(); ++py)
+                std::fill_n(&target.at(underline.x, py), underline.width, px);
         }
     }
 }

@@ -1,5 +1,7 @@
 // Software drawing into a form's surface: fills, pictures, bevels and text
-// laid out the way the old toolkit drew labels.
+// laid out the way the old toolkit drew labels. Positions and sizes are in
+// window units; a canvas of a larger scale gets pictures enlarged smoothly
+// and text drawn at the larger size.
 #pragma once
 
 #include <string>
@@ -60,7 +62,10 @@ struct CaptionLayout {
 CaptionLayout lay_out_caption(TextRenderer& text, const Rect& box, std::string_view utf8, const FontSpec& font,
                               const TextLayout& layout);
 
-// Draws a caption inside `box`, clipped to box and `clip`.
+// The font drawn `scale` times larger, for text drawn in a canvas's pixels.
+FontSpec font_in_pixels(const FontSpec& font, int scale);
+
+// Draws a caption inside `box`, clipped to box and `clip` (window units).
 void draw_caption(TextRenderer& text, const Canvas& target, const Rect& clip, const Rect& box,
                   std::string_view utf8, const FontSpec& font, const TextLayout& layout);
 

@@ -1,7 +1,9 @@
 // Pictures in memory: 32-bit pixels 0xAARRGGBB, rows top to bottom.
 //   Pixmap   owns its pixels (decoded pictures, the headless windows)
 //   Canvas   pixels drawn into in place, owned elsewhere: a window's own
-//            surface or a Pixmap; rows are `stride` pixels apart
+//            surface or a Pixmap; rows are `stride` pixels apart. On a
+//            HiDPI screen each window unit is `scale` pixels wide and high:
+//            the painter takes window coordinates and draws that much larger
 #pragma once
 
 #include <cstddef>
@@ -82,14 +84,21 @@ struct Canvas {
     int width = 0;
     int height = 0;
     int stride = 0;  // pixels from one row to the next
+    int scale = 1;   // pixels per window unit, each way
 
     Canvas() = default;
-    Canvas(std::uint32_t* p, int w, int h, int s) : pixels(p), width(w), height(h), stride(s) {}
+    Canvas(std::uint32_t* p, int w, int h, int s, int units = 1)
+        : pixels(p), width(w), height(h), stride(s), scale(units) {}
     // A Pixmap is drawn into the same way (not a copy: the Pixmap's own pixels).
     Canvas(Pixmap& p) : pixels(p.pixels.data()), width(p.width), height(p.height), stride(p.width) {}  // NOLINT
 
+    // In pixels, not window units.
     std::uint32_t& at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(stride) + std::size_t(x)]; }
     Rect bounds() const { return {0, 0, width, height}; }
+    // A rectangle in window units, in this canvas's pixels.
+    Rect to_pixels(const Rect& r) const { return {r.x * scale, r.y * scale, r.width * scale, r.height * scale}; }
+    // The whole canvas in window units.
+    Rect area() const { return {0, 0, width / scale, height / scale}; }
     bool empty() const { return !pixels || width <= 0 || height <= 0; }
 };
 

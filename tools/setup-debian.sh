@@ -8,7 +8,7 @@ libsdl2-dev libgif-dev libturbojpeg0-dev libjpeg-dev libfontconfig-dev libx11-de
 libemf2svg-dev libuemf-dev librsvg2-dev
 fonts-liberation2 fonttools fonts-dejavu-core xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev
-xvfb xdotool x11-apps x11-utils imagemagick time
+xvfb xdotool x11-apps x11-utils x11-xserver-utils openbox imagemagick time
 clang libclang-rt-14-dev strace
 xorriso lintian
 debootstrap

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "toolkit/error.h"
+#include "toolkit/paint.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -359,6 +360,53 @@ TEST_F(SdlWindows, TypedKeysArriveByName) {
     while (backend->wait_event(e, 300))
         if (e.type == EventType::key_down && e.window == id) keys.push_back(e.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"Return", "space", "Tab", "Escape"}));
+}
+
+// On a HiDPI screen every window unit is two pixels each way: the window,
+// its place, what is painted and presented; the pointer comes back in units.
+TEST_F(SdlWindows, AtTwiceTheScaleAUnitIsTwoPixels) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    setenv("SKARVEL_SCALE", "2", 1);
+    WindowId id = backend->create_window(settings("hidpi", {160, 100}, Point{20, 30}));
+    unsetenv("SKARVEL_SCALE");
+    ASSERT_EQ(backend->scale(), 2);
+    backend->set_visible(id, true);
+    sync(id);
+    Window w = xwindow(id);
+    EXPECT_EQ(probe.size(w), (Size{320, 200}));
+    EXPECT_EQ(probe.origin(w), (Point{40, 60}));
+    EXPECT_EQ(backend->position(id), (Point{20, 30}));
+    EXPECT_EQ(backend->work_area(), (Rect{0, 0, 512, 384}));  // of a 1024 x 768 screen
+
+    WindowSurface surface = backend->surface(id);
+    ASSERT_FALSE(surface.canvas.empty());
+    EXPECT_EQ(surface.canvas.scale, 2);
+    EXPECT_EQ(surface.canvas.area(), (Rect{0, 0, 160, 100}));
+    fill_rect(surface.canvas, surface.canvas.area(), surface.canvas.area(), colors::white);
+    fill_rect(surface.canvas, surface.canvas.area(), {10, 10, 5, 5}, colors::red);
+    backend->present(id, {{0, 0, 160, 100}});
+    sync(id);
+    EXPECT_EQ(probe.pixel(w, 20, 20), 0xff0000u);
+    EXPECT_EQ(probe.pixel(w, 29, 29), 0xff0000u);
+    EXPECT_EQ(probe.pixel(w, 30, 29), 0xffffffu);
+    EXPECT_EQ(probe.pixel(w, 19, 25), 0xffffffu);
+
+    Event e;
+    while (backend->wait_event(e, 50)) {
+    }
+    ASSERT_EQ(std::system("xdotool mousemove 141 111"), 0);
+    std::optional<Point> moved;
+    while (backend->wait_event(e, 300))
+        if (e.type == EventType::pointer_move && e.window == id) moved = Point{e.x, e.y};
+    EXPECT_EQ(moved, (Point{50, 25}));
+
+    // A new size in units, the place kept.
+    backend->set_client_size(id, {100, 80});
+    sync(id);
+    while (backend->wait_event(e, 100)) {
+    }
+    EXPECT_EQ(probe.size(w), (Size{200, 160}));
+    EXPECT_EQ(probe.origin(w), (Point{40, 60}));
 }
 
 TEST_F(SdlWindows, ClosingTheLastWindowIsOnlyARequest) {

@@ -1,7 +1,9 @@
 // The SDL2 backend: windows, presenting pixels, the pointer's shape, events.
 //
 //   SdlBackend()       hints, SDL_Init, the window class (scoped environment)
-//   create_window      roles: main, utility (owned), dialog (modal, centred on owner)
+//   create_window      roles: main, utility (owned), dialog (modal, centred on owner);
+//                      the first one settles the scale (HiDPI)
+//   set_client_size    a new size without moving or raising the window
 //   set_visible        hiding and showing keeps the place; the icon before the first map;
 //                      nothing is shown that cannot be drawn in
 //   surface, present   painting in place into the window surface, then its dirty rectangles
@@ -21,6 +23,7 @@
 #include <optional>
 
 #include "toolkit/error.h"
+#include "toolkit/sdl/backend_scale.h"
 #include "toolkit/sdl/backend_x11.h"
 
 namespace skarvel {
@@ -31,7 +34,7 @@ struct WindowState {
     WindowRole role = WindowRole::main;
     WindowId owner = no_window;
     bool visible = false;
-    std::optional<Point> hidden_at;  // where it was when last hidden
+    std::optional<Point> hidden_at;  // where it was when last hidden, in pixels
     bool icon_set = false;
     // The surface last handed out for painting; a new one (after a resize)
     // starts blank, so it gets the whole picture, not just the changed
@@ -62,6 +65,10 @@ std::string key_name(const SDL_Keysym& key) {
 }
 
 bool alive = false;
+
+// Window units to pixels and back. Pointer positions left of or above a
+// window (a drag out of it) stay negative.
+int units(int pixels, int scale) { return pixels >= 0 ? pixels / scale : -((-pixels + scale - 1) / scale); }
 
 bool library_present(const char* soname) {
     void* library = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
@@ -170,19 +177,33 @@ public:
         if (settings.role == WindowRole::utility) flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
         SDL_Window* owner = settings.owner != no_window ? state(settings.owner).sdl : nullptr;
 
+        const Size size{std::max(1, settings.client_size.width), std::max(1, settings.client_size.height)};
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
         if (settings.position) {
-            x = settings.position->x;
-            y = settings.position->y;
+            x = settings.position->x * scale_;
+            y = settings.position->y * scale_;
         } else if (settings.role == WindowRole::dialog && owner) {
-            Point p = centred_over(owner, settings.client_size);
+            Point p = centred_over(owner, {size.width * scale_, size.height * scale_});
             x = p.x;
             y = p.y;
         }
-        SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), x, y, std::max(1, settings.client_size.width),
-                                         std::max(1, settings.client_size.height), flags);
+        SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), x, y, size.width * scale_, size.height * scale_, flags);
         // A window the display will not make: nothing, not even the error box, can be shown.
         if (!w) throw DisplayError(sdl_failure(window_named("cannot create", settings.title)));
+        if (!scale_chosen_) {
+            // The X resources come with the display connection, which only a
+            // window lets us reach: the first window is made at the plain
+            // size and, on a HiDPI screen, enlarged before it is ever shown.
+            scale_chosen_ = true;
+            scale_ = choose_scale(w, size);
+            if (scale_ != 1) {
+                SDL_SetWindowSize(w, size.width * scale_, size.height * scale_);
+                if (settings.position)
+                    SDL_SetWindowPosition(w, settings.position->x * scale_, settings.position->y * scale_);
+                else
+                    SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
+        }
 
         x11::set_legacy_title(w, settings.title);
         x11::set_icon_name(w, app_name_);
@@ -212,7 +233,7 @@ public:
         WindowState& w = state(window);
         if (visible == w.visible) return;
         if (!visible) {
-            w.hidden_at = position(window);
+            w.hidden_at = pixel_position(w);
             SDL_HideWindow(w.sdl);
             w.visible = false;
             return;
@@ -241,7 +262,7 @@ public:
         // A window manager may place a re-mapped window anew; put it back.
         if (w.hidden_at) {
             SDL_PumpEvents();
-            if (position(window) != *w.hidden_at) SDL_SetWindowPosition(w.sdl, w.hidden_at->x, w.hidden_at->y);
+            if (pixel_position(w) != *w.hidden_at) SDL_SetWindowPosition(w.sdl, w.hidden_at->x, w.hidden_at->y);
         }
     }
 
@@ -252,19 +273,41 @@ public:
     }
 
     void set_client_size(WindowId window, Size size) override {
-        SDL_SetWindowSize(state(window).sdl, std::max(1, size.width), std::max(1, size.height));
+        SDL_Window* w = state(window).sdl;
+        const int width = std::max(1, size.width) * scale_, height = std::max(1, size.height) * scale_;
+        // A window shown again with another picture keeps its place in the
+        // stack and on the screen.
+        if (!x11::resize_in_place(w, width, height)) {
+            SDL_SetWindowSize(w, width, height);
+            return;
+        }
+        // SDL takes the new size from the server's answer: wait a little
+        // for it (the window manager may take a moment), so that the next
+        // paint gets a surface of the new size. The events pumped meanwhile
+        // stay queued for wait_event.
+        for (int tries = 0; tries < 40; ++tries) {
+            SDL_PumpEvents();
+            int now_width = 0, now_height = 0;
+            SDL_GetWindowSize(w, &now_width, &now_height);
+            if (now_width == width && now_height == height) break;
+            SDL_Delay(5);
+        }
     }
 
+    // Positions on the screen are in window units too, so that a window
+    // placed by the program lands where it would on an ordinary screen.
     Point position(WindowId window) override {
-        Point p;
-        SDL_GetWindowPosition(state(window).sdl, &p.x, &p.y);
-        return p;
+        const Point p = pixel_position(state(window));
+        return {units(p.x, scale_), units(p.y, scale_)};
     }
 
     void set_position(WindowId window, Point position) override {
         WindowState& w = state(window);
-        SDL_SetWindowPosition(w.sdl, position.x, position.y);
-        if (!w.visible) w.hidden_at = position;
+        // Already there (to within a pixel of rounding): not moved at all.
+        if (this->position(window) == position) return;
+        const Point p{position.x * scale_, position.y * scale_};
+        SDL_SetWindowPosition(w.sdl, p.x, p.y);
+        if (!w.visible) w.hidden_at = p;
     }
 
     void raise(WindowId window) override { SDL_RaiseWindow(state(window).sdl); }
@@ -272,7 +315,7 @@ public:
     Size screen_size() override {
         SDL_Rect r;
         if (SDL_GetDisplayBounds(0, &r) != 0) return {};
-        return {r.w, r.h};
+        return {r.w / scale_, r.h / scale_};
     }
 
     Rect work_area() override {
@@ -281,8 +324,10 @@ public:
             const Size screen = screen_size();
             return {0, 0, screen.width, screen.height};
         }
-        return {r.x, r.y, r.w, r.h};
+        return {units(r.x, scale_), units(r.y, scale_), r.w / scale_, r.h / scale_};
     }
+
+    int scale() const override { return scale_; }
 
     WindowSurface surface(WindowId window) override {
         WindowState& w = state(window);
@@ -296,7 +341,8 @@ public:
         }
         if (same_layout_as_pixmap(target) && !SDL_MUSTLOCK(target) && target->pitch % 4 == 0) {
             w.shadow.reset();
-            return {Canvas(static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch / 4),
+            return {Canvas(static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch / 4,
+                           scale_),
                     fresh};
         }
         // Any other screen format (16-bit, paletted): painted in our own
@@ -305,7 +351,9 @@ public:
             w.shadow = Pixmap(target->w, target->h);
             fresh = true;
         }
-        return {Canvas(*w.shadow), fresh};
+        Canvas canvas(*w.shadow);
+        canvas.scale = scale_;
+        return {canvas, fresh};
     }
 
     void present(WindowId window, const std::vector<Rect>& dirty) override {
@@ -318,7 +366,7 @@ public:
         const Rect bounds{0, 0, target->w, target->h};
         std::vector<SDL_Rect> rects;
         for (const Rect& d : dirty) {
-            Rect r = d.intersect(bounds);
+            Rect r = Rect{d.x * scale_, d.y * scale_, d.width * scale_, d.height * scale_}.intersect(bounds);
             if (!r.empty()) rects.push_back({r.x, r.y, r.width, r.height});
         }
         if (rects.empty()) return;
@@ -359,6 +407,32 @@ private:
         auto it = windows_.find(window);
         if (it == windows_.end()) throw ToolkitError("no such window: " + std::to_string(window));
         return it->second;
+    }
+
+    static Point pixel_position(const WindowState& w) {
+        Point p;
+        SDL_GetWindowPosition(w.sdl, &p.x, &p.y);
+        return p;
+    }
+
+    // SKARVEL_SCALE when set; else from the screen's dots per inch: the X
+    // resources' Xft.dpi, which desktops set for their own scaling, then what
+    // SDL makes of the monitor. Never so large that `first` (the main
+    // window) would not fit on the screen.
+    int choose_scale(SDL_Window* first, Size first_size) {
+        if (const auto forced = display_scale::forced(std::getenv("SKARVEL_SCALE"))) return *forced;
+        std::optional<double> dpi = display_scale::xft_dpi(x11::resources(first));
+        if (!dpi) {
+            float horizontal = 0;
+            const int display = std::max(0, SDL_GetWindowDisplayIndex(first));
+            if (SDL_GetDisplayDPI(display, nullptr, &horizontal, nullptr) == 0 && horizontal > 0) dpi = horizontal;
+        }
+        if (!dpi) return 1;
+        int scale = display_scale::for_dpi(*dpi);
+        SDL_Rect room;
+        if (scale > 1 && SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(first)), &room) == 0)
+            scale = display_scale::fitting(scale, first_size, {room.w, room.h});
+        return scale;
     }
 
     WindowState* known(Uint32 sdl_id) {
@@ -428,13 +502,13 @@ private:
             return true;
         case SDL_MOUSEMOTION:
             if (!known(e.motion.windowID)) return false;
-            out = {EventType::pointer_move, e.motion.windowID, e.motion.x, e.motion.y, {}};
+            out = {EventType::pointer_move, e.motion.windowID, units(e.motion.x, scale_), units(e.motion.y, scale_), {}};
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT || !known(e.button.windowID)) return false;
             out = {e.type == SDL_MOUSEBUTTONDOWN ? EventType::button_down : EventType::button_up, e.button.windowID,
-                   e.button.x, e.button.y, {}};
+                   units(e.button.x, scale_), units(e.button.y, scale_), {}};
             return true;
         case SDL_KEYDOWN:
             // A held key would press the focused button again and again,
@@ -478,6 +552,8 @@ private:
     SDL_Cursor* cursors_[2] = {};
     bool cursor_tried_[2] = {};
     CursorShape cursor_ = CursorShape::arrow;  // SDL starts with the arrow
+    int scale_ = 1;  // pixels per window unit
+    bool scale_chosen_ = false;
 };
 
 }  // namespace

@@ -84,12 +84,41 @@ void prepare_map(SDL_Window* window, Kind kind) {
     XFlush(h.display);
 }
 
+std::string resources(SDL_Window* window) {
+    Handle h = handle(window);
+    if (!h) return {};
+    const char* text = XResourceManagerString(h.display);
+    return text ? text : "";
+}
+
+bool resize_in_place(SDL_Window* window, int width, int height) {
+    Handle h = handle(window);
+    if (!h) return false;
+    // The size stays fixed for the user: the smallest and largest sizes the
+    // window manager allows are the new size. Whatever else SDL put in the
+    // hints (the position the program asked for) stays.
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return false;
+    long supplied = 0;
+    if (!XGetWMNormalHints(h.display, h.window, hints, &supplied)) hints->flags = 0;
+    hints->min_width = hints->max_width = hints->base_width = width;
+    hints->min_height = hints->max_height = hints->base_height = height;
+    hints->flags |= PMinSize | PMaxSize | PBaseSize;
+    XSetWMNormalHints(h.display, h.window, hints);
+    XFree(hints);
+    XResizeWindow(h.display, h.window, unsigned(width), unsigned(height));
+    XSync(h.display, False);
+    return true;
+}
+
 #else  // SDL built without X11: nothing to add.
 
 void set_legacy_title(SDL_Window*, const std::string&) {}
 void set_icon_name(SDL_Window*, const std::string&) {}
 void set_transient_for(SDL_Window*, SDL_Window*) {}
 void prepare_map(SDL_Window*, Kind) {}
+std::string resources(SDL_Window*) { return {}; }
+bool resize_in_place(SDL_Window*, int, int) { return false; }
 
 #endif
 

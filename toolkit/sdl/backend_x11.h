@@ -25,4 +25,14 @@ void set_transient_for(SDL_Window* window, SDL_Window* owner);
 enum class Kind { utility, dialog };
 void prepare_map(SDL_Window* window, Kind kind);
 
+// The X resource database as xrdb loaded it when the display opened (empty
+// when there is none, or no X11 display).
+std::string resources(SDL_Window* window);
+
+// Gives a window of fixed size another size and nothing else: SDL moves and
+// raises such a window after resizing it, which brings the picture window to
+// the front each time it is given a new picture. SDL learns the new size
+// from the server's answer. False when not on X11 (then SDL must do it).
+bool resize_in_place(SDL_Window* window, int width, int height);
+
 }  // namespace skarvel::x11
