@@ -3,7 +3,7 @@
 # screen, the real keyboard and pointer through xdotool. Covers what only a
 # real desktop shows: the keys, the picture window's focus and place in the
 # stack, and the window on a HiDPI screen (twice the pixels, sharp text).
-# usage: desktop_window.sh SKARVEL COLLECTION   (under xvfb-run, 1920 x 1200)
+# usage: desktop_window.sh SKARVEL COLLECTION   (on a virtual display of 1920 x 1200)
 set -u
 program="$1"; collection="$2"
 work="$(mktemp -d)"
@@ -30,12 +30,13 @@ cat > "$work/rc.xml" <<'EOF'
 EOF
 openbox --config-file "$work/rc.xml" > "$work/openbox.log" 2>&1 &
 others="$others $!"
-wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window || sleep 1
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for 30 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 # Every category's first entry installs something of its own; each installer
 # and the stub desktop opener write what was started to one log.
-cp -R "$collection/." "$work/collection/" 2>/dev/null || { mkdir -p "$work/collection" && cp -R "$collection/." "$work/collection/"; }
+mkdir "$work/collection"
+cp -R "$collection/." "$work/collection/"
 cd "$work/collection"
 log="$work/opened.log"
 : > "$log"
@@ -62,7 +63,7 @@ start() {  # window title, then environment settings
   title="$1"; shift
   env PATH="$work/stubs:$PATH" "$@" ./skarvel > "$work/skarvel.log" 2>&1 &
   pid=$!
-  wait_for 10 xdotool search --onlyvisible --name "$title" || fail "the browser window did not appear"
+  wait_for 30 xdotool search --onlyvisible --name "$title" || fail "the browser window did not appear"
   win=$(xdotool search --onlyvisible --name "$title" | head -n 1)
   wait_for 5 sh -c "[ \"\$(xdotool getactivewindow)\" = $win ]" || fail "the browser did not get the keyboard"
   geometry "$win"

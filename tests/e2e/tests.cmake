@@ -10,6 +10,6 @@ foreach(case real_window:tests/data/scenarios/collection sample_window:sample/co
 endforeach()
 # On a desktop: openbox on a screen large enough for the window at twice the scale.
 add_test(NAME e2e.desktop_window
-  COMMAND xvfb-run -a -s "-screen 0 1920x1200x24" sh ${CMAKE_CURRENT_LIST_DIR}/desktop_window.sh
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1920x1200x24" sh ${CMAKE_CURRENT_LIST_DIR}/desktop_window.sh
           $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/tests/data/scenarios/collection)
 set_tests_properties(e2e.desktop_window PROPERTIES LABELS e2e TIMEOUT 180)
