@@ -13,6 +13,7 @@ clang libclang-rt-14-dev strace
 xorriso lintian
 debootstrap
 g++-mingw-w64-x86-64-posix wine wine64
+sway grim wtype adwaita-icon-theme libwayland-dev libegl-mesa0 python3
 "
 missing=""
 for p in $packages; do

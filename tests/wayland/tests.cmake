@@ -1,0 +1,15 @@
+# The program on a Wayland display: a headless sway, compared with its frame
+# on the X display the test runs on, and used through the compositor's seat.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WAYLAND_CLIENT IMPORTED_TARGET wayland-client)
+if(WAYLAND_CLIENT_FOUND)
+  add_executable(wayland-pointer ${CMAKE_CURRENT_LIST_DIR}/pointer.c)
+  target_link_libraries(wayland-pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+  add_test(NAME wayland.window
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24"
+            python3 ${CMAKE_CURRENT_LIST_DIR}/window_test.py $<TARGET_FILE:skarvel> $<TARGET_FILE:wayland-pointer>
+            ${PROJECT_SOURCE_DIR}/sample/collection ${SKARVEL_PORTABLE_PROGRAM})
+  set_tests_properties(wayland.window PROPERTIES LABELS "wayland;runtime" TIMEOUT 180)
+else()
+  message(WARNING "wayland-client not found (tools/setup-debian.sh installs it): the Wayland test is left out")
+endif()
