@@ -8,9 +8,11 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "toolkit/error.h"
@@ -430,6 +432,63 @@ TEST_F(SdlWindows, ClosingTheLastWindowIsOnlyARequest) {
     std::vector<EventType> seen;
     while (backend->wait_event(e, 200)) seen.push_back(e.type);
     EXPECT_EQ(seen, (std::vector<EventType>{EventType::close_request}));
+}
+
+// SDL's own wait sends a wake-up message to its newest window, over a second
+// X connection, for every event queued while it waits; a box destroyed
+// meanwhile made the X server answer BadWindow, which ended the program.
+// Waiting for events sends none: counted as they come back to us.
+TEST_F(SdlWindows, WaitingSendsNoWakeUpMessages) {
+    WindowId main = backend->create_window(settings("main", {100, 100}, Point{10, 10}));
+    backend->set_visible(main, true);
+    WindowId box = backend->create_window(settings("box", {60, 40}, {}, WindowRole::dialog, main));
+    backend->set_visible(box, true);
+    Event e;
+    while (backend->wait_event(e, 50)) {
+    }
+
+    struct Count {
+        Atom wakeup;
+        int seen = 0;
+    } count{probe.atom("_SDL_WAKEUP")};
+    const auto watch = [](void* data, SDL_Event* event) -> int {
+        auto* c = static_cast<Count*>(data);
+        if (event->type == SDL_SYSWMEVENT && event->syswm.msg->subsystem == SDL_SYSWM_X11) {
+            const XEvent& x = event->syswm.msg->msg.x11.event;
+            if (x.type == ClientMessage && x.xclient.message_type == c->wakeup) ++c->seen;
+        }
+        return 1;
+    };
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_AddEventWatch(watch, &count);
+
+    // Events that arrive while the backend waits: a close request now and
+    // then, from another client.
+    const Window target = xwindow(main);
+    std::thread sender([target] {
+        Display* d = XOpenDisplay(nullptr);
+        for (int i = 0; d && i < 5; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            XEvent close{};
+            close.xclient.type = ClientMessage;
+            close.xclient.window = target;
+            close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+            close.xclient.format = 32;
+            close.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+            XSendEvent(d, target, False, NoEventMask, &close);
+            XFlush(d);
+        }
+        if (d) XCloseDisplay(d);
+    });
+    int requests = 0;
+    while (backend->wait_event(e, 300))
+        if (e.type == EventType::close_request) ++requests;
+    sender.join();
+    SDL_DelEventWatch(watch, &count);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+
+    EXPECT_EQ(requests, 5);
+    EXPECT_EQ(count.seen, 0);
 }
 
 TEST_F(SdlWindows, CursorShapesAreCreatedOnceAndSwitched) {

@@ -9,12 +9,13 @@
 //   surface, present   painting in place into the window surface, then its dirty rectangles
 //                      (on Wayland the surface is a renderer's texture)
 //   set_cursor         system cursors, created once
-//   wait_event         SDL events to ours
+//   wait_event         SDL events to ours; on X11 our own wait on the connection
 
 #include "toolkit/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -214,6 +215,8 @@ public:
                 x11::set_transient_for(w, owner);
         }
 
+        if (x11_fd_ < 0) x11_fd_ = x11::connection_fd(w);
+
         WindowId id = SDL_GetWindowID(w);
         WindowState& state = windows_[id];
         state.sdl = w;
@@ -386,23 +389,51 @@ public:
         if (cursors_[i]) SDL_SetCursor(cursors_[i]);
     }
 
+    // SDL's own wait is not used on X11. While SDL blocks in it, every event
+    // it queues makes it send a wake-up message (XSendEvent) to its newest
+    // window over a second X connection; the error box is that window, and
+    // when the box is closed and destroyed on the main connection the X
+    // server may take the destruction first: the wake-up then fails with
+    // BadWindow, and Xlib's default handler ends the program. Here SDL only
+    // ever takes in what has arrived, and the wait is a poll() on the X
+    // connection's socket: no wake-up is ever sent.
     bool wait_event(Event& event, int timeout_ms) override {
         const Uint64 deadline = SDL_GetTicks64() + Uint64(std::max(timeout_ms, 0));
         for (;;) {
+            // Takes in all that has arrived, including what Xlib read ahead
+            // into its own queue while we drew, and flushes what we sent:
+            // nothing waits unseen in Xlib's buffers when we sleep below.
+            SDL_PumpEvents();
             SDL_Event e;
-            int got;
-            if (timeout_ms < 0) {
-                got = SDL_WaitEvent(&e);
-            } else {
-                Uint64 now = SDL_GetTicks64();
-                got = SDL_WaitEventTimeout(&e, now >= deadline ? 0 : int(deadline - now));
+            while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+                if (translate(e, event)) return true;
+            int left = -1;
+            if (timeout_ms >= 0) {
+                const Uint64 now = SDL_GetTicks64();
+                if (now >= deadline) return false;
+                left = int(deadline - now);
             }
-            if (!got) return false;
-            if (translate(e, event)) return true;
+            sleep_until_input(left);
         }
     }
 
 private:
+    // Waits at most `timeout_ms` (-1: a while) for input to arrive, without
+    // taking it.
+    void sleep_until_input(int timeout_ms) {
+        if (x11_fd_ < 0) {
+            // Wayland and the test drivers: SDL's wait, whose wake-up there
+            // addresses no window. With no event asked for, nothing is taken.
+            SDL_WaitEventTimeout(nullptr, timeout_ms);
+            return;
+        }
+        // SDL defers some of its work (focus changes) to its next look at
+        // the queue: never sleep long.
+        constexpr int longest_ms = 250;
+        pollfd input{x11_fd_, POLLIN, 0};
+        ::poll(&input, 1, timeout_ms < 0 ? longest_ms : std::min(timeout_ms, longest_ms));
+    }
+
     WindowState& state(WindowId window) {
         auto it = windows_.find(window);
         if (it == windows_.end()) throw ToolkitError("no such window: " + std::to_string(window));
@@ -554,6 +585,7 @@ private:
     CursorShape cursor_ = CursorShape::arrow;  // SDL starts with the arrow
     int scale_ = 1;  // pixels per window unit
     bool scale_chosen_ = false;
+    int x11_fd_ = -1;  // the X connection's socket, once a window is made on one
 };
 
 }  // namespace

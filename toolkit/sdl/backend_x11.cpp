@@ -111,6 +111,11 @@ bool resize_in_place(SDL_Window* window, int width, int height) {
     return true;
 }
 
+int connection_fd(SDL_Window* window) {
+    Handle h = handle(window);
+    return h ? ConnectionNumber(h.display) : -1;
+}
+
 #else  // SDL built without X11: nothing to add.
 
 void set_legacy_title(SDL_Window*, const std::string&) {}
@@ -119,6 +124,7 @@ void set_transient_for(SDL_Window*, SDL_Window*) {}
 void prepare_map(SDL_Window*, Kind) {}
 std::string resources(SDL_Window*) { return {}; }
 bool resize_in_place(SDL_Window*, int, int) { return false; }
+int connection_fd(SDL_Window*) { return -1; }
 
 #endif
 

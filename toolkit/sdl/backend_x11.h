@@ -35,4 +35,8 @@ std::string resources(SDL_Window* window);
 // from the server's answer. False when not on X11 (then SDL must do it).
 bool resize_in_place(SDL_Window* window, int width, int height);
 
+// The socket of the window's X connection, to wait on for events; -1 when the
+// window is not on an X11 display.
+int connection_fd(SDL_Window* window);
+
 }  // namespace skarvel::x11
