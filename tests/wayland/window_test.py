@@ -17,8 +17,8 @@ keyboard, grim reads the screen and swaymsg the windows' places and focus.
     closes it and the browser has the focus again;
   - the error box (a collection folder that is not there): shown with its
     text, Escape ends the program with status 1;
-  - no way to draw (EGL missing, or SDL's window surface refused): the reason
-    on stderr and status 1, no window left;
+  - no way to draw (no EGL library, no EGL driver, or SDL's window surface
+    refused): the reason on stderr and status 1, no window left;
   - the portable program, when it has been built: the same frame as on X11.
 
 usage: window_test.py SKARVEL POINTER_HELPER COLLECTION [PORTABLE_SKARVEL]
@@ -450,13 +450,18 @@ def main():
         print("the error box shows its text; Escape ends the program with status 1")
 
         # No way to draw: said, and the program ends.
+        # (libglvnd's libEGL with no driver: a vendor file naming a library that is not there)
+        vendor = os.path.join(work, "no-driver.json")
+        with open(vendor, "w") as f:
+            f.write('{"file_format_version": "1.0.0", "ICD": {"library_path": "/nonexistent/libEGL_none.so.0"}}')
         for name, env in (("no EGL", {"SDL_VIDEO_EGL_DRIVER": "/nonexistent/libEGL.so.1"}),
+                          ("no EGL driver", {"__EGL_VENDOR_LIBRARY_FILENAMES": vendor}),
                           ("no window surface", {"SDL_FRAMEBUFFER_ACCELERATION": "0"})):
             p = Program(work, name.replace(" ", "-"), program, collection, sway.client_env(**env))
             programs.append(p)
             status = p.wait(15)
             out = p.output()
-            if status != 1 or not out.startswith("skarvel: cannot ") or "OpenGL" not in out:
+            if status != 1 or not out.startswith("skarvel: cannot ") or "EGL" not in out:
                 raise Fail("%s: status %s, output %r" % (name, status, out))
             if [v for v in sway.views() if v.get("pid") == p.process.pid]:
                 raise Fail("%s: a window is left" % name)

@@ -152,6 +152,20 @@ public:
         // when framebuffer acceleration is allowed. X11 keeps its shared
         // memory images, and with them the pixels and the start-up it has.
         if (wayland_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        // SDL makes every Wayland window an EGL one, and, without EGL, a
+        // window that cannot be drawn in under a later, vaguer error: look
+        // for it now, while the reason is SDL's last word.
+        if (wayland_) {
+            if (SDL_GL_LoadLibrary(nullptr) != 0) {
+                const std::string why = SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+                if (SDL_WasInit(0) == 0) SDL_Quit();
+                throw DisplayError("cannot draw on the Wayland display (" + why +
+                                   "; SDL draws there only through EGL: libEGL.so.1 and a driver for it, such as "
+                                   "Mesa's, must be installed)");
+            }
+            egl_loaded_ = true;
+        }
         alive = true;
         // No text entry anywhere: keeps input methods from popping up.
         SDL_StopTextInput();
@@ -162,6 +176,7 @@ public:
         windows_.clear();
         for (auto& c : cursors_)
             if (c) SDL_FreeCursor(c);
+        if (egl_loaded_) SDL_GL_UnloadLibrary();
         media_.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         if (SDL_WasInit(0) == 0) SDL_Quit();
@@ -254,6 +269,7 @@ public:
         // could only ever be blank is not shown at all. On Wayland this makes
         // the renderer, which may remake the window first; done on a mapped
         // window, that would unmap it, and the new one would lose its owner.
+        SDL_ClearError();  // SDL says why only sometimes, and leaves older words in place
         if (!SDL_GetWindowSurface(w.sdl)) throw DisplayError(cannot_draw(w.sdl));
         SDL_ShowWindow(w.sdl);
         w.visible = true;
@@ -334,6 +350,7 @@ public:
 
     WindowSurface surface(WindowId window) override {
         WindowState& w = state(window);
+        SDL_ClearError();
         SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
         if (!target) throw DisplayError(cannot_draw(w.sdl));
         bool fresh = false;
@@ -577,6 +594,7 @@ private:
 
     std::string app_name_;
     bool wayland_ = false;
+    bool egl_loaded_ = false;
     std::optional<Pixmap> icon_;
     std::map<WindowId, WindowState> windows_;
     std::shared_ptr<Media> media_;
