@@ -54,6 +54,17 @@ def wait_for(seconds, probe, step=0.1):
         time.sleep(step)
 
 
+def end(process):
+    """Asks a process to end, and makes it after 5 seconds."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class Picture:
     """RGB pixels read from a binary PPM (what grim and ImageMagick write)."""
 
@@ -186,13 +197,7 @@ class Sway:
         subprocess.run(args, env=self.client_env(), check=True)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end(self.process)
         self.log.close()
 
 
@@ -202,6 +207,7 @@ class Pointer:
     def __init__(self, helper, env):
         self.process = subprocess.Popen([helper], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "ready":
+            end(self.process)
             raise Fail("the virtual pointer did not start")
 
     def send(self, line):
@@ -223,7 +229,10 @@ class Pointer:
 
     def close(self):
         self.process.stdin.close()
-        self.process.wait(5)
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            end(self.process)
 
 
 class Program:
@@ -249,9 +258,7 @@ class Program:
             return None
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(5)
+        end(self.process)
         self.log.close()
 
 
