@@ -5,13 +5,13 @@
 
 namespace skarvel {
 
-void TForm1::diegti() { application().opener().open(state.install_target); }
+void TForm1::diegti() { application().open_target(state.install_target); }
 
-void TForm1::kurejo_linkas() { application().opener().open(state.developer_link); }
+void TForm1::kurejo_linkas() { application().open_target(state.developer_link); }
 
 void TForm1::leidejo_linkas() {
     if (is_none(state.publisher_link)) return;
-    application().opener().open(state.publisher_link);
+    application().open_target(state.publisher_link);
 }
 
 void TForm1::big_pic() {

@@ -39,11 +39,11 @@ void Application::show_exception(const std::exception& error) { show_error(error
 
 void Application::show_error(const std::string& message) {
     std::string text = error_box_text(message);
-    if (error_reporter) {
+    if (error_reporter)
         error_reporter(text);
-        return;
-    }
-    run_error_box(text);
+    else
+        run_error_box(text);
+    start_guard_.failures_shown();
 }
 
 void Application::run_error_box(const std::string& text) {
@@ -101,9 +101,23 @@ DesktopOpener& Application::opener() {
     return *opener_;
 }
 
+void Application::open_target(const std::string& target) {
+    if (!start_guard_.admit(target)) return;
+    try {
+        opener().open(target);
+    } catch (...) {
+        // Reported in the error box when the handler ends.
+        start_guard_.failing(target);
+        throw;
+    }
+}
+
 void Application::report_open_failures() {
     if (!opener_) return;
-    for (const std::string& message : opener_->collect_failures()) show_error(message);
+    for (const OpenFailure& failure : opener_->collect_failures()) {
+        start_guard_.failing(failure.target);
+        show_error(failure.message);
+    }
 }
 
 void Application::close_form(Form& form) {

@@ -11,6 +11,7 @@
 #include "toolkit/backend.h"
 #include "toolkit/desktop_open.h"
 #include "toolkit/form.h"
+#include "toolkit/start_guard.h"
 
 namespace skarvel {
 
@@ -60,6 +61,11 @@ public:
     void quit();
     bool quitting() const { return quitting_; }
 
+    // Hands `target` to the desktop opener, once per press (StartGuard):
+    // what the action button and the links start goes through here.
+    void open_target(const std::string& target);
+    StartGuard& start_guard() { return start_guard_; }
+
     DesktopOpener& opener();
     void set_opener(std::unique_ptr<DesktopOpener> opener) { opener_ = std::move(opener); }
     // Reports failures that openers reported since the last call.
@@ -79,6 +85,7 @@ private:
     std::vector<std::unique_ptr<Form>> forms_;
     Form* main_form_ = nullptr;
     std::unique_ptr<DesktopOpener> opener_;
+    StartGuard start_guard_;
     bool quitting_ = false;
     int modal_depth_ = 0;
     Form* modal_form_ = nullptr;

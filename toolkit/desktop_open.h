@@ -9,6 +9,12 @@
 
 namespace skarvel {
 
+// A start that its opener reported as failed once it had finished.
+struct OpenFailure {
+    std::string target;   // as it was handed to open()
+    std::string message;  // for the error box
+};
+
 class DesktopOpener {
 public:
     virtual ~DesktopOpener() = default;
@@ -16,9 +22,9 @@ public:
     // failure known at once (a file that does not exist, no Wine for a Windows
     // program).
     virtual void open(const std::string& target) = 0;
-    // Messages of failures reported later by an opener that has finished
-    // (xdg-open's exit status). Reaps every finished child.
-    virtual std::vector<std::string> collect_failures() = 0;
+    // Failures reported later by an opener that has finished (xdg-open's
+    // exit status). Reaps every finished child.
+    virtual std::vector<OpenFailure> collect_failures() = 0;
 };
 
 // The real opener: on Linux posix_spawn of xdg-open, wine or the program

@@ -174,11 +174,18 @@ int replay(int argc, char** argv) {
     app.set_opener(std::make_unique<RecordingOpener>(
         [](const std::string& target) { std::printf("open: %s\n", target.c_str()); }));
 
+    // A script's lines are the user's acts, each a second after the one
+    // before as far as the one-start-per-press rule can tell: a script that
+    // clicks the action button twice starts its target twice.
+    auto now = StartGuard::Clock::now();
+    app.start_guard().set_clock([&now] { return now; });
+
     create_program_windows(app);
     if (Form1) Form1->show();
 
     for (const ScriptCommand& command : parsed.commands) {
         if (app.quitting()) break;
+        now += StartGuard::quiet_time;
         if (command.verb == ScriptVerb::dump) {
             dump(app);
             if (stats) print_stats();

@@ -336,7 +336,7 @@ TEST_F(DesktopOpenTest, OpenerFailuresArriveLaterAndLeaveNoZombie) {
 
     std::vector<std::string> failures;
     eventually([&] {
-        for (auto& f : opener_->collect_failures()) failures.push_back(f);
+        for (auto& f : opener_->collect_failures()) failures.push_back(f.message);
         return failures.size() >= 2 && reaped(program);
     });
     std::sort(failures.begin(), failures.end());
@@ -405,7 +405,7 @@ TEST_F(DesktopOpenTest, StartedProgramIsDetachedAndStartsClean) {
     kill(pid, SIGKILL);
     std::vector<std::string> failures;
     EXPECT_TRUE(eventually([&] {
-        for (auto& f : opener_->collect_failures()) failures.push_back(f);
+        for (auto& f : opener_->collect_failures()) failures.push_back(f.message);
         return reaped(pid);
     }));
     EXPECT_TRUE(failures.empty());

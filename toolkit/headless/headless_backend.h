@@ -65,7 +65,7 @@ class RecordingOpener : public DesktopOpener {
 public:
     explicit RecordingOpener(std::function<void(const std::string&)> record) : record_(std::move(record)) {}
     void open(const std::string& target) override { record_(target); }
-    std::vector<std::string> collect_failures() override { return {}; }
+    std::vector<OpenFailure> collect_failures() override { return {}; }
 
 private:
     std::function<void(const std::string&)> record_;

@@ -268,8 +268,8 @@ public:
         start_with_xdg_open(target, path.string());
     }
 
-    std::vector<std::string> collect_failures() override {
-        std::vector<std::string> failures;
+    std::vector<OpenFailure> collect_failures() override {
+        std::vector<OpenFailure> failures;
         for (auto it = children_.begin(); it != children_.end();) {
             int status = 0;
             const pid_t r = waitpid(it->pid, &status, WNOHANG);
@@ -281,7 +281,8 @@ public:
             // r < 0 otherwise: somebody else reaped it (SIGCHLD ignored); nothing to report.
             if (r == it->pid && it->reports_failure &&
                 (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)))
-                failures.push_back("Could not open " + it->target + " (" + describe_xdg_open_status(status) + ")");
+                failures.push_back(
+                    {it->target, "Could not open " + it->target + " (" + describe_xdg_open_status(status) + ")"});
             it = children_.erase(it);
         }
         return failures;

@@ -41,7 +41,7 @@ public:
     }
 
     // The shell reports everything at once.
-    std::vector<std::string> collect_failures() override { return {}; }
+    std::vector<OpenFailure> collect_failures() override { return {}; }
 };
 
 }  // namespace
