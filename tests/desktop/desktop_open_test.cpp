@@ -169,6 +169,12 @@ TEST_F(DesktopOpenTest, AddressesReachXdgOpenAsOneArgumentUnchanged) {
         {"mailto:someone@example.org?subject=a b", "mailto:someone@example.org?subject=a b"},
         {"file:///tmp/a b", "file:///tmp/a b"},
         {"www.libsdl.org", "http://www.libsdl.org"},
+        // Any scheme of two or more characters: the desktop knows its handler.
+        {"steam://run/10", "steam://run/10"},
+        {"Magnet:?xt=urn:btih:0123456789abcdef", "magnet:?xt=urn:btih:0123456789abcdef"},
+        {"irc://irc.example.org/#skarvel", "irc://irc.example.org/#skarvel"},
+        {"ms-settings:display", "ms-settings:display"},
+        {"git+ssh://example.org/repo", "git+ssh://example.org/repo"},
         {"WWW.example.org/$(touch X)", "http://WWW.example.org/$(touch X)"},
     };
     std::size_t n = 0;
@@ -186,8 +192,12 @@ TEST_F(DesktopOpenTest, AddressesReachXdgOpenAsOneArgumentUnchanged) {
 TEST_F(DesktopOpenTest, MissingFilesAreReportedAndNothingStarts) {
     // Outside the collection /etc/passwd exists, but "..\..\etc\passwd" from here
     // names <root>/etc/passwd, which does not.
+    // A single letter before a colon is a Windows drive, never a scheme, and
+    // a colon after anything but a scheme leaves a file name.
+    write_file(cwd_ / "D:" / "setup.exe", "a folder named like a drive is no drive");
     const std::string names[] = {"; touch X", "$(touch X)", "`touch X`", "| touch X", "x && touch X",
-                                 "-h",        "--help",     "a b.sh",    "NONE",      "..\\..\\etc\\passwd"};
+                                 "-h",        "--help",     "a b.sh",    "NONE",      "..\\..\\etc\\passwd",
+                                 "D:\\setup.exe", "c:setup.exe", "1x:y", "-x:y", "a_b:c", "x y:z"};
     for (const auto& name : names) EXPECT_EQ(error_of(*opener_, name), "Cannot open file " + name);
     opener_->open("none");
     opener_->open("");

@@ -6,8 +6,10 @@
 // their scheme), so it cannot become an option of the program that opens it.
 //
 //   "" or "none"               nothing is started
-//   http: https: ftp: mailto: file:  (any case)  xdg-open ADDRESS (scheme lower-cased)
+//   SCHEME:…                   xdg-open ADDRESS (scheme lower-cased): a scheme of two
+//                              or more characters, http: https: mailto: steam: magnet: …
 //   www.…                      xdg-open http://www.…
+//   C:…                        "Cannot open file C:…" (a Windows drive)
 //   anything else              a file name written for Windows, resolved from the
 //                              current directory:
 //       missing                "Cannot open file NAME"
@@ -30,7 +32,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -65,15 +66,28 @@ bool starts_with_ignoring_case(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && ascii_lower(s.substr(0, prefix.size())) == prefix;
 }
 
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "C:" and the like: a Windows drive, which no name on this system reaches.
+bool names_windows_drive(std::string_view target) {
+    return target.size() >= 2 && ascii_letter(target[0]) && target[1] == ':';
+}
+
 // The address to hand to xdg-open, or nullopt when the target is a file name.
-// xdg-open picks the handler by the scheme as written, so it goes lower-case.
+// An address starts with a scheme of two or more characters (a letter, then
+// letters, digits, "+", "-" or ".") and a colon: the web's, and every other
+// one the desktop may have a handler for (steam:, magnet:, irc:...). A single
+// letter before the colon is a Windows drive. xdg-open picks the handler by
+// the scheme as written, so it goes lower-case.
 std::optional<std::string> as_address(const std::string& target) {
-    static constexpr std::array<std::string_view, 5> schemes = {"http", "https", "ftp", "mailto", "file"};
     const auto colon = target.find(':');
-    if (colon != std::string::npos) {
-        const std::string scheme = ascii_lower(std::string_view(target).substr(0, colon));
-        for (std::string_view known : schemes)
-            if (scheme == known) return scheme + target.substr(colon);
+    if (colon != std::string::npos && colon >= 2 && ascii_letter(target[0])) {
+        bool scheme = true;
+        for (std::size_t i = 1; i < colon && scheme; ++i) {
+            const char c = target[i];
+            scheme = ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        }
+        if (scheme) return ascii_lower(std::string_view(target).substr(0, colon)) + target.substr(colon);
     }
     if (starts_with_ignoring_case(target, "www.")) return "http://" + target;
     return std::nullopt;
@@ -245,6 +259,7 @@ public:
             start_with_xdg_open(target, *address);
             return;
         }
+        if (names_windows_drive(target)) throw ToolkitError("Cannot open file " + target);
 
         const auto found = resolve_path(target);
         std::error_code ec;
