@@ -90,10 +90,16 @@ std::string picture_extension(std::string_view name) {
     return std::string(name.substr(at + 1));
 }
 
+std::string unknown_extension_message(std::string_view name) {
+    // "x.jpg." would read "(.)": say what is wrong with the name instead.
+    if (!name.empty() && name.back() == '.')
+        return "Picture file name " + std::string(name) + " ends in a dot: it has no extension";
+    return "Unknown picture file extension (." + picture_extension(name) + ")";
+}
+
 Pixmap load_picture_file(Media& media, const std::string& name, const PictureShown& shown) {
-    const std::string ext = picture_extension(name);
-    const std::optional<PictureFormat> format = picture_format_for_extension(ext);
-    if (!format) throw PictureError("Unknown picture file extension (." + ext + ")");
+    const std::optional<PictureFormat> format = picture_format_for_extension(picture_extension(name));
+    if (!format) throw PictureError(unknown_extension_message(name));
 
     std::optional<std::filesystem::path> path;
     try {

@@ -19,7 +19,12 @@ std::optional<PictureFormat> picture_format_for_extension(std::string_view ext);
 // empty when there is none.
 std::string picture_extension(std::string_view name);
 
-// Throws PictureError: "Unknown picture file extension (.EXT)" for an
+// What loading `name` reports when its extension names no format:
+// "Unknown picture file extension (.EXT)", or, for a name that ends in a
+// dot, that it has no extension at all.
+std::string unknown_extension_message(std::string_view name);
+
+// Throws PictureError: unknown_extension_message(name) for an
 // extension no decoder takes, "Cannot open file NAME" (NAME as passed) for a
 // name that does not lead to a readable file, or the decoder's message.
 // Decodes no more of the picture than `shown` says is shown.

@@ -465,7 +465,7 @@ private:
         if (!picture_format_for_extension(ext)) {
             error(use.file, use.line,
                   use.label + in_quotes(name) + ": the program cannot load a picture named so (" + use.when +
-                      " reports " + error_box("Unknown picture file extension (." + ext + ")") + use.extra +
+                      " reports " + error_box(unknown_extension_message(name)) + use.extra +
                       "); use .jpg, .bmp or .ico");
             return;
         }

@@ -92,7 +92,10 @@ TEST_F(LoadPicture, UnknownExtensionMessage) {
         {"", "Unknown picture file extension (.)"},
         {"notes.txt", "Unknown picture file extension (.txt)"},  // checked before the file is opened
         {"buttons\\Pic.TIFF", "Unknown picture file extension (.TIFF)"},
-        {"pic.", "Unknown picture file extension (.)"},
+        // A name that ends in a dot has no extension, and is told so.
+        {"pic.", "Picture file name pic. ends in a dot: it has no extension"},
+        {"screens\\x.jpg.", "Picture file name screens\\x.jpg. ends in a dot: it has no extension"},
+        {"noext", "Unknown picture file extension (.)"},
         {"dir.jpg\\noext", "Unknown picture file extension (.)"},
         {"missing.Jpe", "Unknown picture file extension (.Jpe)"},
     };
