@@ -41,7 +41,7 @@ cd "$work/collection"
 log="$work/opened.log"
 : > "$log"
 make_stub_opener "$work/stubs" "$log"
-for name in one three four shareware software; do
+for name in one three four seven shareware software; do
   printf '#!/bin/sh\necho %s >> "%s"\n' "$name" "$log" > "setup/$name.sh"
   chmod +x "setup/$name.sh"
 done
@@ -51,6 +51,8 @@ mkdir -p video && : > video/film.webm
 for category in shareware software; do
   sed -i "/^\[file1\]/a install=setup\\\\$category.sh" "data/$category.ini"
 done
+# The games' seventh slot gets an entry, so that End shows something that installs.
+printf '\r\n[file7]\r\npavadinimas=Septintas\r\ninstall=setup\\seven.sh\r\n' >> data/zaidimai.ini
 cp "$program" ./skarvel
 
 # The client area's place and size (xdotool's own geometry is off by the
@@ -99,6 +101,7 @@ Up Up Return|one|Up: the previous ones
 alt+3 Down Return|patch|Alt+3: the third category
 Right Down Return|software|Right: the next category
 Left Left Down Return|shareware|Left: the previous category
+alt+1 End Return|seven|End: the last visible slot
 EOF
 
 # Space presses the action button when let go, not before.
@@ -110,11 +113,11 @@ xdotool keyup space
 wait_for 5 grew "$before" || fail "letting Space go did not press the action button"
 case "$(tail -n 1 "$log")" in *video/film.webm) ;; *) fail "Space started $(tail -n 1 "$log")" ;; esac
 
-# An entry whose screenshot cannot be loaded (End: the sixth and last
-# visible slot, then up to the fourth): the error box says so; once it is
-# closed, the action button installs that entry, not the one before.
+# An entry whose screenshot cannot be loaded (the fourth): the error box
+# says so; once it is closed, the action button installs that entry, not
+# the one shown before.
 press "alt+1 Home"
-press "End Up Up"
+press "Down Down Down"
 wait_for 5 xdotool search --onlyvisible --name '^SKARVEL$' || fail "no error box for the missing screenshot"
 box=$(xdotool search --onlyvisible --name '^SKARVEL$' | head -n 1)
 wait_for 5 active_is "$box" || fail "the error box does not have the keyboard"
