@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <climits>
 #include <cctype>
 #include <system_error>
 
@@ -40,9 +41,26 @@ StartRequest read_command_line(int argc, char** argv) {
     return request;
 }
 
+std::string path_length_problem(const fs::path& folder) {
+#if defined(_WIN32) || !defined(PATH_MAX)
+    (void)folder;
+    return {};
+#else
+    // The catalogue's files, named from the folder's path: the longest of
+    // them, with its terminating zero, must fit.
+    const std::string text = folder.string();
+    if (text.size() + sizeof("/data/shareware.ini") <= PATH_MAX) return {};
+    return "Cannot open the collection: the path of its folder (" + text.substr(0, 40) + "...) is " +
+           std::to_string(text.size()) +
+           " bytes long, and this system takes paths of at most " + std::to_string(PATH_MAX) +
+           " bytes (PATH_MAX). Copy or move the collection to a folder with a shorter path.";
+#endif
+}
+
 std::string collection_problem(const fs::path& folder) {
-    const std::string shown = "Cannot open the collection " + folder.string();
     std::error_code ec;
+    if (std::string too_long = path_length_problem(fs::absolute(folder, ec)); !too_long.empty()) return too_long;
+    const std::string shown = "Cannot open the collection " + folder.string();
     const fs::file_status status = fs::status(folder, ec);
     if (!fs::exists(status)) return shown + ": there is no such folder.";
     if (!fs::is_directory(status)) return shown + ": it is not a folder.";
@@ -51,6 +69,7 @@ std::string collection_problem(const fs::path& folder) {
 }
 
 std::string missing_collection_advice(const fs::path& home) {
+    if (std::string too_long = path_length_problem(home); !too_long.empty()) return too_long;
     if (has_data_folder(home)) return {};
     return "No collection beside the program (" + home.string() +
            " has no data folder). To open a collection, start the copy of the program that lies in "

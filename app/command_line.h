@@ -23,6 +23,11 @@ inline constexpr const char* usage_line = "usage: skarvel [COLLECTION-FOLDER]";
 // folder, or has no data folder in any letter case), or empty when it can.
 std::string collection_problem(const std::filesystem::path& folder);
 
+// Why a collection in `folder` cannot be read on this system: its path, with
+// the catalogue's names added, is longer than the system takes (PATH_MAX);
+// empty when it fits.
+std::string path_length_problem(const std::filesystem::path& folder);
+
 // For the program started without a folder and with no catalogue beside it
 // (an installed program run on its own): what to do instead, or empty when
 // `home` holds a collection.
