@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace skarvel {
 
@@ -62,6 +64,47 @@ Taps taps(int begin, int end, int origin, int scale, int size) {
     return t;
 }
 
+// An opaque pixel `weight` / 256 of the way from `p` to `q`, rounded: red
+// and blue side by side in one word, green in another.
+inline std::uint32_t mix(std::uint32_t p, std::uint32_t q, std::uint32_t weight) {
+    const std::uint32_t keep = 256 - weight;
+    const std::uint32_t rb = (((p & 0xff00ffu) * keep + (q & 0xff00ffu) * weight + 0x800080u) >> 8) & 0xff00ffu;
+    const std::uint32_t g = (((p & 0xff00u) * keep + (q & 0xff00u) * weight + 0x8000u) >> 8) & 0xff00u;
+    return 0xff000000u | rb | g;
+}
+
+// An opaque picture is filtered along x once per source row it needs, then
+// each pixel row mixes two such rows: the whole window's background at
+// twice the scale is a few milliseconds.
+void enlarge_opaque(const Canvas& target, const Rect& r, const Taps& columns, const Taps& rows, const Pixmap& picture) {
+    std::vector<std::uint32_t> upper(std::size_t(r.width)), lower(std::size_t(r.width));
+    int upper_row = -1, lower_row = -1;
+    const auto filter = [&](int source_row, std::vector<std::uint32_t>& out) {
+        const std::uint32_t* src = &picture.at(0, source_row);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = mix(src[columns.first[i]], src[columns.second[i]], columns.weight[i]);
+    };
+    for (int j = 0; j < r.height; ++j) {
+        const int first = rows.first[std::size_t(j)], second = rows.second[std::size_t(j)];
+        if (first != upper_row) {
+            if (first == lower_row) {  // moving down: the lower row becomes the upper one
+                std::swap(upper, lower);
+                std::swap(upper_row, lower_row);
+            } else {
+                filter(first, upper);
+                upper_row = first;
+            }
+        }
+        if (second != lower_row) {
+            filter(second, lower);
+            lower_row = second;
+        }
+        const std::uint32_t weight = rows.weight[std::size_t(j)];
+        std::uint32_t* dst = &target.at(r.x, r.y + j);
+        for (std::size_t i = 0; i < upper.size(); ++i) dst[i] = mix(upper[i], lower[i], weight);
+    }
+}
+
 // `picture` enlarged `scale` times with bilinear filtering, its top-left at
 // `at` (pixels), into the pixels of `r`. A picture with see-through pixels
 // is filtered with its colours weighed by their alpha and blended.
@@ -69,6 +112,7 @@ void draw_enlarged(const Canvas& target, const Rect& r, Point at, int scale, con
     if (r.empty() || picture.width <= 0 || picture.height <= 0) return;
     const Taps columns = taps(r.x, r.right(), at.x, scale, picture.width);
     const Taps rows = taps(r.y, r.bottom(), at.y, scale, picture.height);
+    if (!see_through) return enlarge_opaque(target, r, columns, rows, picture);
     for (int j = 0; j < r.height; ++j) {
         const std::uint32_t* upper = &picture.at(0, rows.first[std::size_t(j)]);
         const std::uint32_t* lower = &picture.at(0, rows.second[std::size_t(j)]);
@@ -80,16 +124,6 @@ void draw_enlarged(const Canvas& target, const Rect& r, Point at, int scale, con
             const std::uint32_t wx = columns.weight[std::size_t(i)];
             const std::uint32_t w[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
             const std::uint32_t p[4] = {upper[a], upper[b], lower[a], lower[b]};
-            if (!see_through) {
-                std::uint32_t out = 0xff000000u;
-                for (int shift = 0; shift <= 16; shift += 8) {
-                    std::uint32_t sum = 0;
-                    for (int k = 0; k < 4; ++k) sum += w[k] * ((p[k] >> shift) & 0xff);
-                    out |= ((sum + 32768) >> 16) << shift;
-                }
-                dst[i] = out;
-                continue;
-            }
             std::uint64_t alpha = 0, channel[3] = {};
             for (int k = 0; k < 4; ++k) {
                 const std::uint64_t weighed = std::uint64_t(w[k]) * (p[k] >> 24);

@@ -64,6 +64,18 @@ TEST(ScaledPaint, PicturesAreEnlargedSmoothly) {
         EXPECT_EQ(pixels.at(2, 1), c.below) << c.what;  // above it
         EXPECT_EQ(pixels.at(2, 3), c.expected[0]) << c.what;  // its second pixel row
     }
+    // Down a column too, row after row: black, white, black.
+    {
+        Pixmap column(1, 3, 0xff000000u);
+        column.at(0, 1) = 0xffffffffu;
+        Pixmap pixels(2, 6, 0xff0000ffu);
+        Canvas canvas(pixels.pixels.data(), 2, 6, 2, 2);
+        copy_picture(canvas, canvas.area(), {0, 0}, column);
+        std::vector<std::uint32_t> down;
+        for (int y = 0; y < 6; ++y) down.push_back(pixels.at(1, y));
+        EXPECT_EQ(down, (std::vector<std::uint32_t>{0xff000000u, 0xff404040u, 0xffbfbfbfu, 0xffbfbfbfu, 0xff404040u,
+                                                     0xff000000u}));
+    }
     // Clipped to a part: the same pixels there as drawn whole.
     Pixmap picture(2, 1);
     picture.at(0, 0) = 0xff000000u;
