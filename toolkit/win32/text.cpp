@@ -119,7 +119,7 @@ private:
         // the family says.
         const std::wstring family = spec.fixed_pitch ? L"Courier New" : utf16(spec.family);
         HFONT handle = CreateFontW(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, spec.underline, FALSE,
-                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                   BALTIC_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                                    (spec.fixed_pitch ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_SWISS),
                                    family.c_str());
         if (!handle) throw ToolkitError("cannot open the font " + spec.family);
