@@ -9,6 +9,10 @@
 //   files        data.ini, the category files and their entries, buttons/
 #include "tools/check_collection.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -68,8 +72,37 @@ Located locate(std::string_view name, const fs::path& root) {
     }
     if (!out.path) return out;
     const std::string spelled = with_slashes(name);
+#ifdef _WIN32
+    // Windows finds a name in any letter case: the folders' listings say
+    // whether it is written as on disc, which a Linux copy needs.
+    fs::path at = !spelled.empty() && spelled.front() == '/' ? fs::path(L"/") : root;
+    for (std::size_t start = 0; start <= spelled.size();) {
+        const std::size_t end = std::min(spelled.find('/', start), spelled.size());
+        const std::string part = spelled.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        fs::path component = native::path_from_bytes(part);
+        if (part != "." && part != "..") {
+            const std::vector<std::string> names = native::folder_names(at);
+            if (std::find(names.begin(), names.end(), native::bytes_from_path(component)) == names.end()) {
+                out.case_only = true;
+                // The name as it is on disc, which the message shows.
+                for (const std::string& name : names) {
+                    const fs::path listed = native::path_from_bytes(name);
+                    if (CompareStringOrdinal(listed.c_str(), -1, component.c_str(), -1, TRUE) == CSTR_EQUAL) {
+                        component = listed;
+                        break;
+                    }
+                }
+            }
+        }
+        at /= component;
+    }
+    if (out.case_only) out.path = at;
+#else
     const fs::path exact = !spelled.empty() && spelled.front() == '/' ? fs::path(spelled) : root / spelled;
     out.case_only = !path_exists(exact);
+#endif
     return out;
 }
 

@@ -229,7 +229,44 @@ tell "Cannot start $here/skarvel (exit status $status): $why. No installed skarv
 exit $status
 )script";
 
-void lay_out(const fs::path& dir, const fs::path& program) {
+// Windows starts a disc's program from autorun.inf (when the user lets it);
+// the Linux desktops read autorun.sh.
+constexpr std::string_view kAutorunInf =
+    "[autorun]\r\n"
+    "open=skarvel.exe\r\n"
+    "icon=skarvel.exe,0\r\n"
+    "label=SKARVEL\r\n";
+
+// The program of the other system, laid out beside this one's when it is
+// found: on Linux the Windows build (SKARVEL_WINDOWS_PROGRAM, else
+// skarvel.exe beside skarvel-tool, else the build tree's
+// build-windows/skarvel.exe); on Windows the Linux program beside
+// skarvel-tool.exe.
+struct OtherProgram {
+    fs::path path;
+    const char* name;  // its name in the collection
+};
+std::optional<OtherProgram> find_other_program() {
+    const fs::path here = native::executable_path().parent_path();
+#ifdef _WIN32
+    if (is_program(here / "skarvel")) return OtherProgram{here / "skarvel", "skarvel"};
+    return std::nullopt;
+#else
+    if (const char* named = std::getenv("SKARVEL_WINDOWS_PROGRAM"); named && *named) {
+        if (is_program(named)) return OtherProgram{fs::path(named).lexically_normal(), "skarvel.exe"};
+        return std::nullopt;
+    }
+    const auto file = [](const fs::path& p) {
+        const std::optional<native::FileFacts> st = native::file_facts(p);
+        return st && st->kind == native::FileKind::regular;
+    };
+    if (!here.empty() && file(here / "skarvel.exe")) return OtherProgram{here / "skarvel.exe", "skarvel.exe"};
+    if (file(SKARVEL_WINDOWS_PROGRAM)) return OtherProgram{SKARVEL_WINDOWS_PROGRAM, "skarvel.exe"};
+    return std::nullopt;
+#endif
+}
+
+void lay_out(const fs::path& dir, const fs::path& program, const std::optional<OtherProgram>& other) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) throw Failure{"cannot make " + native::bytes_from_path(dir) + ": " + ec.message()};
@@ -254,6 +291,12 @@ void lay_out(const fs::path& dir, const fs::path& program) {
     }
 
     write_file(dir / "autorun.sh", kAutorun, kProgram);
+    write_file(dir / "autorun.inf", kAutorunInf, kFile);
+    if (other) {
+        fs::copy_file(other->path, dir / other->name, ec);
+        if (ec) throw Failure{"cannot copy " + native::bytes_from_path(other->path) + ": " + ec.message()};
+        fs::permissions(dir / other->name, kProgram, ec);
+    }
 }
 
 }  // namespace
@@ -282,8 +325,9 @@ int new_collection(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    const std::optional<OtherProgram> other = find_other_program();
     try {
-        lay_out(dir, program->path);
+        lay_out(dir, program->path, other);
     } catch (const Failure& f) {
         std::fprintf(stderr, "skarvel-tool new: %s\n", f.message.c_str());
         return 1;
@@ -295,9 +339,13 @@ int new_collection(int argc, char** argv) {
         "  buttons/      the category headers and the buttons, normal and lit\n"
         "  screens/ big/ setup/  for your screenshots, big pictures and installers\n"
         "  autorun.sh    starts the program when a disc or stick made from the folder is inserted\n"
+        "  autorun.inf   the same on Windows\n"
         "The program is %s: %s\n"
         "Fill in the catalogue, then run: skarvel-tool check %s\n",
         shown.c_str(), program->what, native::bytes_from_path(program->path).c_str(), shown.c_str());
+    if (other)
+        std::printf("The other system's program %s is a copy of %s\n", other->name,
+                    native::bytes_from_path(other->path).c_str());
     return 0;
 }
 

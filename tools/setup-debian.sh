@@ -12,7 +12,7 @@ xvfb xdotool x11-apps x11-utils x11-xserver-utils openbox imagemagick time
 clang libclang-rt-14-dev strace
 xorriso lintian
 debootstrap
-g++-mingw-w64-x86-64-posix wine wine64
+g++-mingw-w64-x86-64-posix wine wine64 fonts-wine
 sway grim wtype adwaita-icon-theme libwayland-dev libegl-mesa0 python3
 "
 missing=""

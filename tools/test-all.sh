@@ -2,6 +2,8 @@
 # Builds Skarvel and runs every test; then builds the tests again with the
 # address and undefined-behaviour sanitizers and runs them there (any report
 # fails); then runs each fuzz target for a short while (when clang is there).
+# After the first build, the Windows build runs its tests under Wine
+# (tools/test-windows.sh).
 # The build folders can be named with SKARVEL_BUILD, SKARVEL_BUILD_ASAN and
 # SKARVEL_BUILD_FUZZ (default build, build-asan, build-fuzz).
 set -e
@@ -14,6 +16,10 @@ build_fuzz="${SKARVEL_BUILD_FUZZ:-build-fuzz}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+# The Windows programs, cross-built and run under Wine; their window is
+# compared with the Linux program's just built.
+SKARVEL_BUILD="$build" sh tools/test-windows.sh
 
 # The sanitizer build. The package test is left out: it inspects the layout
 # of the Debian package, which the normal build's test covers; a package of

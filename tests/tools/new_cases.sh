@@ -45,6 +45,8 @@ for b in zaidimai papildymai programos vaizdas demo demo_red shareware shareware
 done
 [ -x "$c/autorun.sh" ] || fail "autorun.sh is not executable"
 head -1 "$c/autorun.sh" | grep -qx '#!/bin/sh' || fail "autorun.sh: no #!/bin/sh"
+# Windows starts skarvel.exe from autorun.inf, with CRLF line ends as it writes them.
+grep -q "^open=skarvel.exe$(printf '\r')\$" "$c/autorun.inf" || fail "autorun.inf does not start skarvel.exe: $(cat "$c/autorun.inf")"
 
 # autorun.sh starts the program from its own folder, wherever it is called from.
 mv "$c/skarvel" "$work/real-skarvel"

@@ -1,0 +1,81 @@
+#!/bin/sh
+# The Windows programs under Wine: cross-builds them (tools/build-windows.sh),
+# then runs under Wine, on a virtual display of their own:
+#   - the scenario tests: skarvel-tool.exe replay gives the Linux tool's
+#     output byte for byte (tests/scenarios/*.script);
+#   - the profile reader: the lookups of the fuzz corpus give what the Linux
+#     tool gives (tests/windows/lookups.sh), and `check` finds the same in
+#     the scenario and sample collections, when the Linux build is there;
+#   - the monkey run over the hostile collection (tests/hostile/monkey.sh);
+#   - the real window (tests/windows/real_window.sh): start, a slot click,
+#     the picture window, compared loosely with the Linux program's window
+#     when the Linux build is there (SKARVEL_BUILD, default build).
+# The Wine prefix is made once and kept in the build folder, keyed on Wine's
+# version and this script; Wine's own fonts are copied into its Fonts folder
+# and Wine manages no window itself (window hide and destroy in milliseconds,
+# not seconds).
+set -e
+cd "$(dirname "$0")/.."
+src="$(pwd)"
+build="${SKARVEL_BUILD_WINDOWS:-build-windows}"
+linux_build="${SKARVEL_BUILD:-build}"
+sh tools/build-windows.sh
+build="$(cd "$build" && pwd)"
+
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+key="$(wine --version) $(dpkg-query -W -f='${Version}' fonts-wine) $(cksum < tools/test-windows.sh)"
+if [ "$(cat "$WINEPREFIX/.skarvel-key" 2>/dev/null)" != "$key" ]; then
+  rm -rf "$WINEPREFIX"
+  start=$(date +%s)
+  wineboot -i > /dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  wineserver -w
+  echo "$key" > "$WINEPREFIX/.skarvel-key"
+  echo "wine prefix made in $(($(date +%s) - start)) s"
+fi
+
+tool="$build/wine-tool.sh"
+printf '#!/bin/sh\nexec wine "%s/skarvel-tool.exe" "$@"\n' "$build" > "$tool"
+chmod +x "$tool"
+
+failed=0
+for script in tests/scenarios/*.script; do
+  name="$(basename "$script" .script)"
+  if sh tests/scenarios/run_scenario.sh "$tool" "$src/$script" "$src/tests/data/scenarios/collection" > "$build/scenario-$name.diff" 2>&1; then
+    echo "PASS scenario.$name (Wine)"
+  else
+    echo "FAIL scenario.$name (Wine)"; cat "$build/scenario-$name.diff"; failed=1
+  fi
+done
+
+if [ -x "$linux_build/tools/skarvel-tool" ]; then
+  linux_tool="$(cd "$linux_build/tools" && pwd)/skarvel-tool"
+  sh tests/windows/lookups.sh "$linux_tool" "$tool" "$src" || failed=1
+  # skarvel-tool check finds the same problems, letter case included.
+  for collection in tests/data/scenarios/collection sample/collection; do
+    (cd "$collection" && "$linux_tool" check .; echo "[exit $?]") > "$build/check.linux" 2>&1
+    (cd "$collection" && "$tool" check .; echo "[exit $?]") > "$build/check.windows" 2>&1
+    if cmp -s "$build/check.linux" "$build/check.windows"; then
+      echo "PASS check $collection (Wine): $(tail -n 2 "$build/check.linux" | head -n 1)"
+    else
+      echo "FAIL check $collection (Wine)"; diff "$build/check.linux" "$build/check.windows"; failed=1
+    fi
+  done
+fi
+
+if sh tests/hostile/monkey.sh "$tool" "$src" "${SKARVEL_WINE_MONKEY_EVENTS:-2000}" > "$build/monkey.log" 2>&1; then
+  echo "PASS hostile.monkey (Wine): $(grep '^monkey: .* events' "$build/monkey.log")"
+else
+  echo "FAIL hostile.monkey (Wine)"; tail -n 30 "$build/monkey.log"; failed=1
+fi
+
+linux_program=""
+[ -x "$linux_build/app/skarvel" ] && linux_program="$(cd "$linux_build/app" && pwd)/skarvel"
+if sh tests/windows/real_window.sh "$build/skarvel.exe" "$src/tests/data/scenarios/collection" "$linux_program" "$build/real-window"; then
+  echo "PASS real_window (Wine)"
+else
+  echo "FAIL real_window (Wine)"; failed=1
+fi
+wineserver -k 2>/dev/null || true
+exit $failed
