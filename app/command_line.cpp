@@ -4,6 +4,8 @@
 #include <cctype>
 #include <system_error>
 
+#include "catalogue/native/native_files.h"
+
 namespace skarvel {
 namespace {
 
@@ -37,7 +39,7 @@ StartRequest read_command_line(int argc, char** argv) {
         request.usage_error = true;
         return request;
     }
-    request.folder = first;
+    request.folder = native::path_from_bytes(first);
     return request;
 }
 
@@ -60,7 +62,7 @@ std::string path_length_problem(const fs::path& folder) {
 std::string collection_problem(const fs::path& folder) {
     std::error_code ec;
     if (std::string too_long = path_length_problem(fs::absolute(folder, ec)); !too_long.empty()) return too_long;
-    const std::string shown = "Cannot open the collection " + folder.string();
+    const std::string shown = "Cannot open the collection " + native::bytes_from_path(folder);
     const fs::file_status status = fs::status(folder, ec);
     if (!fs::exists(status)) return shown + ": there is no such folder.";
     if (!fs::is_directory(status)) return shown + ": it is not a folder.";
@@ -71,7 +73,7 @@ std::string collection_problem(const fs::path& folder) {
 std::string missing_collection_advice(const fs::path& home) {
     if (std::string too_long = path_length_problem(home); !too_long.empty()) return too_long;
     if (has_data_folder(home)) return {};
-    return "No collection beside the program (" + home.string() +
+    return "No collection beside the program (" + native::bytes_from_path(home) +
            " has no data folder). To open a collection, start the copy of the program that lies in "
            "it (or its autorun.sh), or run: skarvel FOLDER, or open the collection's folder with Skarvel "
            "from the file manager.";

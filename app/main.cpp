@@ -7,9 +7,11 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "catalogue/native/native_files.h"
 #include "catalogue/paths.h"
 #include "toolkit/application.h"
 #include "toolkit/error.h"
@@ -25,7 +27,12 @@
 #endif
 
 int main(int argc, char** argv) {
-    const skarvel::StartRequest request = skarvel::read_command_line(argc, argv);
+    // The arguments as UTF-8 on Windows, never through the ANSI code page.
+    std::vector<std::string> args = skarvel::native::arguments(argc, argv);
+    std::vector<char*> arg_pointers;
+    for (std::string& arg : args) arg_pointers.push_back(arg.data());
+    arg_pointers.push_back(nullptr);
+    const skarvel::StartRequest request = skarvel::read_command_line(int(args.size()), arg_pointers.data());
     if (request.usage_error) {
         std::fprintf(stderr, "%s\n", skarvel::usage_line);
         return 2;
@@ -42,7 +49,9 @@ int main(int argc, char** argv) {
             // program started) from there, as for a copy lying in it.
             skarvel::set_catalogue_home(folder);
             std::filesystem::current_path(folder, error);
-            if (error) problem = "Cannot open the collection " + folder.string() + ": " + error.message() + ".";
+            if (error)
+                problem = "Cannot open the collection " + skarvel::native::bytes_from_path(folder) + ": " +
+                          error.message() + ".";
         }
     } else {
         problem = skarvel::missing_collection_advice(skarvel::catalogue_home());

@@ -12,7 +12,15 @@ if(WIN32)
   return()
 endif()
 
-add_compile_options(-fstack-protector-strong -fPIE)
+add_compile_options(-fstack-protector-strong)
+if(WIN32)
+  # The Windows programs (tools/build-windows.sh): PE has no relro; the
+  # same ends are a relocatable image at a random base (high entropy) with
+  # data that cannot be run.
+  add_link_options(-fstack-protector-strong LINKER:--dynamicbase LINKER:--high-entropy-va LINKER:--nxcompat)
+  return()
+endif()
+add_compile_options(-fPIE)
 add_link_options(-pie LINKER:-z,relro LINKER:-z,now)
 if(NOT SKARVEL_SANITIZE AND NOT SKARVEL_FUZZ)
   # -U first: some compilers define it already, and a second definition warns.

@@ -7,9 +7,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-#include <shellapi.h>
 #endif
+
+#include "catalogue/native/native_files.h"
 
 #include "tools/commands.h"
 
@@ -32,26 +32,17 @@ int usage() {
 int main(int argc, char** argv) {
 #ifdef _WIN32
     // The output is compared byte for byte with the Linux tool's: no CR
-    // before each line end. The arguments are taken as the system holds
-    // them (UTF-16) and passed on in UTF-8, never through the ANSI code page.
+    // before each line end.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    std::vector<std::string> utf8_args;
-    std::vector<char*> utf8_argv;
-    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc)) {
-        for (int i = 0; i < argc; ++i) {
-            const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-            std::string arg(bytes > 0 ? std::size_t(bytes) : 1, '\0');
-            if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), bytes, nullptr, nullptr);
-            arg.resize(std::strlen(arg.c_str()));
-            utf8_args.push_back(arg);
-        }
-        LocalFree(wide);
-        for (std::string& arg : utf8_args) utf8_argv.push_back(arg.data());
-        utf8_argv.push_back(nullptr);
-        argv = utf8_argv.data();
-    }
 #endif
+    // The arguments as UTF-8 on Windows, never through the ANSI code page.
+    std::vector<std::string> args = skarvel::native::arguments(argc, argv);
+    std::vector<char*> arg_pointers;
+    for (std::string& arg : args) arg_pointers.push_back(arg.data());
+    arg_pointers.push_back(nullptr);
+    argc = int(args.size());
+    argv = arg_pointers.data();
     if (argc < 2) return usage();
     const char* command = argv[1];
     if (std::strcmp(command, "lookup") == 0) return skarvel::tool::lookup(argc - 2, argv + 2);

@@ -54,8 +54,8 @@ if [ -x "$linux_build/tools/skarvel-tool" ]; then
   sh tests/windows/lookups.sh "$linux_tool" "$tool" "$src" || failed=1
   # skarvel-tool check finds the same problems, letter case included.
   for collection in tests/data/scenarios/collection sample/collection; do
-    (cd "$collection" && "$linux_tool" check .; echo "[exit $?]") > "$build/check.linux" 2>&1
-    (cd "$collection" && "$tool" check .; echo "[exit $?]") > "$build/check.windows" 2>&1
+    (set +e; cd "$collection"; "$linux_tool" check .; echo "[exit $?]") > "$build/check.linux" 2>&1
+    (set +e; cd "$collection"; "$tool" check .; echo "[exit $?]") > "$build/check.windows" 2>&1
     if cmp -s "$build/check.linux" "$build/check.windows"; then
       echo "PASS check $collection (Wine): $(tail -n 2 "$build/check.linux" | head -n 1)"
     else

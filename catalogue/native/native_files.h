@@ -74,6 +74,11 @@ std::filesystem::path path_from_bytes(std::string_view bytes);
 // A path as bytes again: the file system's bytes on Linux, UTF-8 on Windows.
 std::string bytes_from_path(const std::filesystem::path& path);
 
+// The program's arguments (argv[0] first) as bytes: as given on Linux; on
+// Windows taken from the system's UTF-16 command line and made UTF-8, not
+// the ANSI code page's narrow copy.
+std::vector<std::string> arguments(int argc, char** argv);
+
 // Nanoseconds since 1970 by the wall clock, as file times are stamped.
 std::int64_t wall_clock_ns();
 

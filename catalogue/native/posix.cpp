@@ -100,6 +100,8 @@ std::filesystem::path path_from_bytes(std::string_view bytes) { return std::file
 
 std::string bytes_from_path(const std::filesystem::path& path) { return path.string(); }
 
+std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 std::int64_t wall_clock_ns() {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);

@@ -2,6 +2,7 @@
 #include "catalogue/native/native_files.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "catalogue/charset.h"
 #include "catalogue/text.h"
@@ -148,6 +149,16 @@ std::filesystem::path path_from_bytes(std::string_view bytes) {
 std::string bytes_from_path(const std::filesystem::path& path) {
     const std::wstring& wide = path.native();
     return utf8_of(wide.data(), int(wide.size()));
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return {argv, argv + argc};
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(utf8_of(wide[i], int(wcslen(wide[i]))));
+    LocalFree(wide);
+    return out;
 }
 
 std::int64_t wall_clock_ns() {
