@@ -94,5 +94,31 @@ import -window root "$out/windows-error.png" 2>/dev/null
 xdotool key Return
 wait_for 10 sh -c '! xdotool search --onlyvisible --name "^SKARVEL$"' || fail "Return did not close the error box"
 
+# The action button of an entry whose installer is missing: the shell's
+# refusal in the error box, in the Linux opener's words (the screenshot shows
+# "Cannot open file setup\three.sh."); once the box is closed, Return on the
+# focused button presses it again.
+click_at 118 221
+click_at 716 414
+wait_for 10 xdotool search --onlyvisible --name "^SKARVEL$" || fail "no error box for the missing installer"
+import -window root "$out/windows-install-error.png" 2>/dev/null
+xdotool key Return
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^SKARVEL$"' || fail "Return did not close the error box"
+xdotool key Return
+wait_for 10 xdotool search --onlyvisible --name "^SKARVEL$" || fail "Return on the action button started nothing"
+xdotool key Return
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^SKARVEL$"' || fail "Return did not close the error box"
+
+# A category button changes the header picture.
+import -window root -crop "530x100+$((wx + 270))+$wy" +repage "$work/header-before.png" 2>/dev/null
+click_at 510 115
+header_changed() {
+  import -window root -crop "530x100+$((wx + 270))+$wy" +repage "$work/header-after.png" 2>/dev/null
+  m=$(compare -metric MAE "$work/header-before.png" "$work/header-after.png" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+  awk -v m="$m" 'BEGIN { exit !(m != "" && m > 0.02) }'
+}
+wait_for 10 header_changed || fail "PATCH did not change the header picture"
+shot "$out/windows-patch.png"
+
 kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/windows.log")"
 echo "PASS"
