@@ -265,12 +265,15 @@ public:
         }
         if (w.role == WindowRole::utility) x11::prepare_map(w.sdl, x11::Kind::utility);
         if (w.role == WindowRole::dialog) x11::prepare_map(w.sdl, x11::Kind::dialog);
-        // Something to draw in before the window is mapped: a window that
-        // could only ever be blank is not shown at all. On Wayland this makes
-        // the renderer, which may remake the window first; done on a mapped
-        // window, that would unmap it, and the new one would lose its owner.
-        SDL_ClearError();  // SDL says why only sometimes, and leaves older words in place
-        if (!SDL_GetWindowSurface(w.sdl)) throw DisplayError(cannot_draw(w.sdl));
+        // On Wayland, something to draw in before the window is mapped: a
+        // window that could only ever be blank is not shown at all, and the
+        // renderer SDL draws through there is made (and its first costs
+        // paid) on a window the compositor does not show yet. X11 makes its
+        // image at the first paint, as it always has.
+        if (wayland_) {
+            SDL_ClearError();  // SDL says why only sometimes, and leaves older words in place
+            if (!SDL_GetWindowSurface(w.sdl)) throw DisplayError(cannot_draw(w.sdl));
+        }
         SDL_ShowWindow(w.sdl);
         w.visible = true;
         // Wayland keeps a window above its owner only while both are
