@@ -30,6 +30,13 @@ foreach(destination bin ${SKARVEL_SAMPLE_DESTINATION})
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE PROGRAM FILES \"${SKARVEL_PORTABLE_PROGRAM}\")
     endif()")
 endforeach()
+# lintian then finds the libraries it carries (packaging/lintian-overrides
+# says why that is meant).
+install(CODE "
+  if(EXISTS \"${SKARVEL_PORTABLE_PROGRAM}\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\" TYPE FILE
+         FILES \"${PROJECT_SOURCE_DIR}/packaging/lintian-overrides\" RENAME skarvel)
+  endif()")
 
 # The entry names the sample's folder absolutely, which is known only when
 # installing: under /usr for the package, under --prefix for cmake --install.
