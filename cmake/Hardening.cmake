@@ -5,12 +5,7 @@
 #
 # The sanitizer and fuzz builds leave _FORTIFY_SOURCE out: the sanitizers
 # check those calls themselves and expect to intercept the plain functions.
-# These are the flags of ELF programs; the Windows build (PE, MinGW) keeps
-# its linker's own defaults.
 include_guard(GLOBAL)
-if(WIN32)
-  return()
-endif()
 
 add_compile_options(-fstack-protector-strong)
 if(WIN32)
