@@ -8,11 +8,14 @@
 # build/roots (tools/make-root.sh) until this script or the package list
 # changes. SDL is the version this machine has (2.26, Debian 12's source
 # package: the archive no longer has all of Debian 11's), built static in the
-# Debian 11 root without the parts a browser window does not use; the other
-# libraries are Debian 11's static ones. Needs root (debootstrap, chroot,
-# mount).
+# Debian 11 root without the parts a browser window does not use, and kept
+# there until the way it is built changes; the other libraries are Debian
+# 11's static ones. Needs root (debootstrap, chroot, mount).
 #
-#   sh tools/build-portable.sh
+#   sh tools/build-portable.sh [--prepare]
+#
+# --prepare makes the root and SDL only (the test command does it while the
+# normal build runs: the first time it is mostly downloading).
 set -e
 cd "$(dirname "$0")/.."
 roots="${SKARVEL_ROOTS:-build/roots}"
@@ -64,8 +67,8 @@ sdl_flags="--disable-shared --enable-static --enable-x11-shared --enable-wayland
 --disable-audio --disable-joystick --disable-haptic --disable-hidapi --disable-sensor --disable-power
 --disable-video-kmsdrm --disable-video-vulkan --disable-video-offscreen --disable-video-dummy"
 sdl_flags="$(echo $sdl_flags)"
-chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root sdl_flags="$sdl_flags" jobs="$(nproc)" /bin/sh -e -c '
-  if [ "$(cat /opt/sdl/.flags 2>/dev/null)" = "$sdl_flags" ]; then exit 0; fi
+sdl_build='
+  if [ "$(cat /opt/sdl/.key 2>/dev/null)" = "$sdl_key" ]; then exit 0; fi
   echo "Building SDL from source in the Debian 11 root" >&2
   rm -rf /opt/sdl /opt/sdl-src
   mkdir -p /opt/sdl-src && cd /opt/sdl-src
@@ -77,7 +80,12 @@ chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root sdl
   ./configure --prefix=/opt/sdl $sdl_flags >/opt/sdl-src/configure.log
   make -j"$jobs" >/opt/sdl-src/make.log 2>&1 || { tail -n 30 /opt/sdl-src/make.log >&2; exit 1; }
   make install >/dev/null
-  echo "$sdl_flags" >/opt/sdl/.flags'
+  echo "$sdl_key" >/opt/sdl/.key'
+# Built again when its flags or the commands above change.
+sdl_key="$(printf '%s\n' "$sdl_flags" "$sdl_build" | sha256sum | cut -c1-12)"
+chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root sdl_flags="$sdl_flags" \
+  sdl_key="$sdl_key" jobs="$(nproc)" /bin/sh -e -c "$sdl_build"
+[ "${1:-}" = --prepare ] && exit 0
 
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   PKG_CONFIG_PATH=/opt/sdl/lib/pkgconfig jobs="$(nproc)" /bin/sh -e -c '

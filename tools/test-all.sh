@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds Skarvel and runs every test; then builds the tests again with the
+# Builds Skarvel and runs every test; builds the portable program and tries
+# it in minimal roots of Debian 11, 12 and 13; then builds the tests again with the
 # address and undefined-behaviour sanitizers and runs them there (any report
 # fails); then runs each fuzz target for a short while (when clang is there).
 # After the first build, the Windows build runs its tests under Wine
@@ -13,9 +14,33 @@ build="${SKARVEL_BUILD:-build}"
 build_asan="${SKARVEL_BUILD_ASAN:-build-asan}"
 build_fuzz="${SKARVEL_BUILD_FUZZ:-build-fuzz}"
 
+# The portable program is built in a Debian 11 root and tried in minimal
+# Debian 11, 12 and 13 roots, all kept in $build/roots for the next run (made
+# again when their scripts or package lists change). Making them the first
+# time is mostly downloading: it runs while this machine's build compiles.
+# Needs root (debootstrap, chroot): through sudo otherwise.
+mkdir -p "$build/roots"
+SKARVEL_ROOTS="$build/roots" sh tools/build-portable.sh --prepare >"$build/roots/prepare-build.log" 2>&1 &
+prepare_build=$!
+SKARVEL_ROOTS="$build/roots" sh tools/test-portable.sh --prepare >"$build/roots/prepare-run.log" 2>&1 &
+prepare_run=$!
+# Nothing of them outlives a failure.
+trap 'wait' EXIT
+prepared() {  # pid, log
+  wait "$1" && return 0
+  cat "$2"
+  echo "test-all.sh: making the Debian roots failed (log: $2)" >&2
+  exit 1
+}
+
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs"
+# Before the tests: the package and skarvel-tool new carry the portable program.
+prepared "$prepare_build" "$build/roots/prepare-build.log"
+SKARVEL_ROOTS="$build/roots" sh tools/build-portable.sh
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+prepared "$prepare_run" "$build/roots/prepare-run.log"
+SKARVEL_ROOTS="$build/roots" sh tools/test-portable.sh "$build/app/skarvel"
 
 # The Windows programs, cross-built and run under Wine; their window is
 # compared with the Linux program's just built.

@@ -16,17 +16,51 @@
 #   as the program built here shows it.
 #
 #   sh tools/test-portable.sh [NORMAL_SKARVEL]   (default build/app/skarvel)
+#   sh tools/test-portable.sh --prepare          makes the roots only
 #
 # The roots are kept in build/roots (SKARVEL_ROOTS; tools/make-root.sh).
 # Needs root.
 set -eu
 cd "$(dirname "$0")/.."
-normal="$(readlink -f "${1:-build/app/skarvel}")"
 roots="${SKARVEL_ROOTS:-build/roots}"
+if [ "${1:-}" = --prepare ]; then
+  prepare=yes
+else
+  prepare=""
+  normal="$(readlink -f "${1:-build/app/skarvel}")"
+fi
 portable="$(readlink -f "${SKARVEL_BUILD_PORTABLE:-build-portable}")/skarvel"
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo SKARVEL_ROOTS="$roots" SKARVEL_BUILD_PORTABLE="${SKARVEL_BUILD_PORTABLE:-build-portable}" \
-    sh tools/test-portable.sh "$normal"
+    sh tools/test-portable.sh "${prepare:+--prepare}${prepare:-$normal}"
+fi
+
+# The roots are made side by side (the downloads take most of the time), or
+# found in the cache: Debian 11, 12 and 13 with Xlib and Xext alone, and an
+# odd machine, Debian 12 with Xlib and nothing else of X11, no Wayland, no
+# fontconfig.
+suites="bullseye bookworm trixie"
+make_roots() {
+  start=$(date +%s)
+  makers=""
+  for suite in $suites; do
+    sh tools/make-root.sh "run-$suite" "$suite" "$roots" libx11-6 libxext6 >"$made/$suite.root" &
+    makers="$makers $!"
+  done
+  sh tools/make-root.sh run-bare bookworm "$roots" libx11-6 >"$made/bare.root" &
+  makers="$makers $!"
+  for m in $makers; do wait "$m" || true; done
+  echo "roots ready in $(($(date +%s) - start)) s"
+}
+if [ -n "$prepare" ]; then
+  made="$(mktemp -d)"
+  make_roots
+  status=0
+  for suite in bullseye bookworm trixie bare; do
+    [ -d "$(cat "$made/$suite.root")" ] || { echo "test-portable.sh: no $suite root was made" >&2; status=1; }
+  done
+  rm -rf "$made"
+  exit $status
 fi
 [ -x "$normal" ] || { echo "test-portable.sh: $normal is missing: build the program first" >&2; exit 1; }
 [ -x "$portable" ] || { echo "test-portable.sh: $portable is missing: run tools/build-portable.sh" >&2; exit 1; }
@@ -189,21 +223,8 @@ no_display() {  # name, root, expected text, env arguments...
   [ -z "$left" ] || fail "$name: processes left in the root: $left"
 }
 
-# The roots are made side by side (the downloads take most of the time), or
-# found in the cache: Debian 11, 12 and 13 with Xlib and Xext alone, and an
-# odd machine, Debian 12 with Xlib and nothing else of X11, no Wayland, no
-# fontconfig.
-suites="bullseye bookworm trixie"
-start=$(date +%s)
-makers=""
-for suite in $suites; do
-  sh tools/make-root.sh "run-$suite" "$suite" "$roots" libx11-6 libxext6 >"$work/$suite.root" &
-  makers="$makers $!"
-done
-sh tools/make-root.sh run-bare bookworm "$roots" libx11-6 >"$work/bare.root" &
-makers="$makers $!"
-for m in $makers; do wait "$m" || true; done
-echo "roots ready in $(($(date +%s) - start)) s"
+made="$work"
+make_roots
 
 # Lays a collection with the portable program out in a root, with the
 # system's files and the X socket folder of this machine bound in.

@@ -4,10 +4,11 @@
 # desktop entry, the copyright file, that the packaged skarvel-tool finds the
 # packaged program and the packaged sample collection is clean, and what
 # lintian says (nothing at its default level, and no hardening missing).
-# Nothing is installed.
-# usage: look_into_deb.sh BUILD_DIR CMAKE CPACK
+# The program in bin and in the sample is the portable build when there is
+# one (tools/build-portable.sh), byte for byte. Nothing is installed.
+# usage: look_into_deb.sh BUILD_DIR CMAKE CPACK PORTABLE_PROGRAM
 set -u
-build="$1"; cmake="$2"; cpack="$3"
+build="$1"; cmake="$2"; cpack="$3"; portable="$4"
 here=$(cd "$(dirname "$0")" && pwd)
 command -v dpkg-deb > /dev/null || { echo "dpkg-deb is missing: not a Debian system"; exit 77; }
 
@@ -73,6 +74,19 @@ awk 'BEGIN { RS = "" } /^Files: \*\n/ && /\nCopyright: Skarvel developers\n/ && 
      /^License: OFL-1.1\n/ && /SIL OPEN FONT LICENSE Version 1.1/ { t = 1 }
      END { exit !(p && f && t) }' "$copyright" ||
     { cat "$copyright"; fail "the copyright file lacks the project's files, the fonts or the fonts' licence"; }
+
+# The same program in bin and in the sample: the portable build when there is
+# one, as it was built (it is stripped already), else this build's.
+program="$tmp/root/usr/bin/skarvel"
+cmp -s "$program" "$tmp/root/usr/lib/skarvel/sample/skarvel" || fail "bin/skarvel and the sample's program differ"
+if [ -f "$portable" ]; then
+    cmp -s "$portable" "$program" || fail "the package does not hold the portable program $portable"
+    needed=$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }' | tr '\n' ' ')
+    case "$needed" in *libSDL2*) fail "the packaged program needs SDL: $needed" ;; esac
+    echo "the package holds the portable program (NEEDED: $needed)"
+else
+    echo "no portable program at $portable"
+fi
 
 # The packaged tool on the packaged sample, and a new collection made by it
 # from the packaged program.

@@ -3,9 +3,9 @@
 # by the program as meant (one example entry per category, the other slots
 # hidden), passes the check, and starts from autorun.sh's folder. Also the
 # refusals and usage errors of both new and check.
-# usage: new_cases.sh SKARVEL_TOOL SKARVEL
+# usage: new_cases.sh SKARVEL_TOOL SKARVEL PORTABLE_PROGRAM
 set -u
-tool="$1"; program="$2"
+tool="$1"; program="$2"; portable="$3"
 export LC_ALL=C
 
 work=$(mktemp -d)
@@ -29,6 +29,15 @@ c="$work/nowa/kolekcija"
 [ -x "$c/skarvel" ] || fail "no executable program"
 from=$(sed -n 's/^The program is [^:]*: \(.*\)$/\1/p' "$work/new.out")
 cmp -s "$from" "$c/skarvel" || fail "the program is not a copy of $from: $(cat "$work/new.out")"
+# Left to itself in a build tree, the tool lays out the portable build when
+# it has been made, else this build's stripped copy; either has no symbols.
+if [ -f "$portable" ]; then
+    grep -qxF "The program is the portable build: $portable" "$work/new.out" ||
+        fail "the portable build $portable was not laid out: $(cat "$work/new.out")"
+else
+    grep -q "^The program is a stripped copy" "$work/new.out" || fail "no stripped copy: $(cat "$work/new.out")"
+fi
+readelf -S "$c/skarvel" | grep -q -E '\.symtab|\.debug' && fail "the program laid out is not stripped"
 if grep -q "^The program is a stripped copy" "$work/new.out"; then
     readelf -S "$c/skarvel" | grep -q -E '\.symtab|\.debug' && fail "the copy of this build is not stripped"
     strip -o "$work/stripped" "$program" && cmp -s "$work/stripped" "$c/skarvel" || fail "the copy is not $program stripped"

@@ -11,7 +11,8 @@ foreach(case IN LISTS check_cases)
 endforeach()
 
 add_test(NAME tools.new
-  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/new_cases.sh $<TARGET_FILE:skarvel-tool> $<TARGET_FILE:skarvel>)
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/new_cases.sh $<TARGET_FILE:skarvel-tool> $<TARGET_FILE:skarvel>
+          ${SKARVEL_PORTABLE_PROGRAM})
 set_tests_properties(tools.new PROPERTIES LABELS tools TIMEOUT 60)
 
 foreach(case IN ITEMS sheet_sample sheet_bad image_sample image_refuses)
