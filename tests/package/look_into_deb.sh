@@ -83,6 +83,8 @@ if [ -f "$portable" ]; then
     cmp -s "$portable" "$program" || fail "the package does not hold the portable program $portable"
     needed=$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }' | tr '\n' ' ')
     case "$needed" in *libSDL2*) fail "the packaged program needs SDL: $needed" ;; esac
+    # Its libraries are linked in on purpose, and lintian is told so.
+    has -rw-r--r-- ./usr/share/lintian/overrides/skarvel
     echo "the package holds the portable program (NEEDED: $needed)"
 else
     echo "no portable program at $portable"
