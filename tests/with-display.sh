@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs a command on a virtual display of its own: Xvfb picks a free display
 # number itself (-displayfd), so tests running side by side never share or
-# race for one (xvfb-run -a can hand two tests the same number).
+# race for one (xvfb-run -a can hand two tests the same number). -noreset:
+# Xvfb otherwise resets whenever its last client leaves (a test ends one
+# program before starting the next) and turns connections away meanwhile.
 #   with-display.sh [-s "XVFB OPTIONS"] COMMAND [ARG...]
 set -u
 options="-screen 0 1024x768x24"
@@ -9,7 +11,7 @@ if [ "${1:-}" = "-s" ]; then options="$2"; shift 2; fi
 dir="$(mktemp -d)"
 mkfifo "$dir/fd"
 # shellcheck disable=SC2086
-Xvfb -displayfd 3 -nolisten tcp $options 3>"$dir/fd" 2>"$dir/log" &
+Xvfb -displayfd 3 -nolisten tcp -noreset $options 3>"$dir/fd" 2>"$dir/log" &
 xvfb=$!
 number="$(head -n 1 "$dir/fd")"
 if [ -z "$number" ]; then

@@ -4,7 +4,7 @@
 # stderr, and ends with 1 once the box is closed; both for the copy lying in
 # that folder and for the installed program given the folder. (bash: its cd
 # goes down a path of any length, one relative step at a time.)
-# usage: long_path.sh SKARVEL COLLECTION   (run under xvfb-run)
+# usage: long_path.sh SKARVEL COLLECTION   (run on a display: tests/with-display.sh)
 set -u
 program="$1"; collection="$2"
 work="$(mktemp -d)"

@@ -12,6 +12,6 @@ add_test(NAME runtime.open_folder
           $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection)
 set_tests_properties(runtime.open_folder PROPERTIES LABELS runtime TIMEOUT 120)
 add_test(NAME runtime.long_path
-  COMMAND xvfb-run -a -s "-screen 0 1024x768x24" bash ${CMAKE_CURRENT_LIST_DIR}/long_path.sh
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" bash ${CMAKE_CURRENT_LIST_DIR}/long_path.sh
           $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/tests/data/scenarios/collection)
 set_tests_properties(runtime.long_path PROPERTIES LABELS runtime TIMEOUT 120)

@@ -1,14 +1,12 @@
 # The SDL backend needs a display: the whole test program runs on a virtual
 # one of its own (24-bit, 1024 x 768, no window manager), so it neither
-# depends on nor disturbs the desktop of whoever runs the tests. -noreset:
-# Xvfb otherwise restarts whenever its last client leaves (between two tests)
-# and turns the next test's connection away meanwhile.
+# depends on nor disturbs the desktop of whoever runs the tests.
 file(GLOB sdl_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 if(sdl_test_sources)
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   add_executable(test_sdl ${sdl_test_sources})
   target_link_libraries(test_sdl PRIVATE skarvel_sdl PkgConfig::SDL2 PkgConfig::X11 GTest::gtest GTest::gtest_main)
   add_test(NAME sdl.backend
-    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24 -noreset" $<TARGET_FILE:test_sdl>)
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" $<TARGET_FILE:test_sdl>)
   set_tests_properties(sdl.backend PROPERTIES LABELS sdl TIMEOUT 120)
 endif()

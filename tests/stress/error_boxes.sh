@@ -3,7 +3,7 @@
 # virtual display, with every core kept busy by CPU burners (as right after an
 # installer starts): the program must live through all of them, and its
 # memory and open descriptors stay where they were.
-# usage: error_boxes.sh SKARVEL DRIVER COLLECTION [BOXES]   (run under xvfb-run)
+# usage: error_boxes.sh SKARVEL DRIVER COLLECTION [BOXES]   (run on a display: tests/with-display.sh)
 set -u
 program="$1"; driver="$2"; collection="$3"; boxes="${4:-300}"
 # Growth of resident memory allowed from the first tenth of the boxes to the

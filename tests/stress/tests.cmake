@@ -5,7 +5,7 @@ pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst x11)
 add_executable(skarvel_box_driver ${CMAKE_CURRENT_LIST_DIR}/box_driver.cpp)
 target_link_libraries(skarvel_box_driver PRIVATE PkgConfig::XTST)
 add_test(NAME stress.error_boxes
-  COMMAND xvfb-run -a -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/error_boxes.sh
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/error_boxes.sh
           $<TARGET_FILE:skarvel> $<TARGET_FILE:skarvel_box_driver> ${PROJECT_SOURCE_DIR}/tests/data/scenarios/collection)
 # Its burners would slow the tests beside it past their time limits.
 set_tests_properties(stress.error_boxes PROPERTIES LABELS stress TIMEOUT 180 RUN_SERIAL TRUE)
