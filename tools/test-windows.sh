@@ -6,6 +6,8 @@
 #   - the profile reader: the lookups of the fuzz corpus give what the Linux
 #     tool gives (tests/windows/lookups.sh), and `check` finds the same in
 #     the scenario and sample collections, when the Linux build is there;
+#   - file names in Windows-1257 and UTF-8 load the same pictures as on
+#     Linux (tests/windows/baltic_names.sh);
 #   - the monkey run over the hostile collection (tests/hostile/monkey.sh);
 #   - the real window (tests/windows/real_window.sh): start, a slot click,
 #     the picture window, compared loosely with the Linux program's window
@@ -52,6 +54,7 @@ done
 if [ -x "$linux_build/tools/skarvel-tool" ]; then
   linux_tool="$(cd "$linux_build/tools" && pwd)/skarvel-tool"
   sh tests/windows/lookups.sh "$linux_tool" "$tool" "$src" || failed=1
+  sh tests/windows/baltic_names.sh "$linux_tool" "$tool" "$src/tests/data/scenarios/collection" || failed=1
   # skarvel-tool check finds the same problems, letter case included.
   for collection in tests/data/scenarios/collection sample/collection; do
     (set +e; cd "$collection"; "$linux_tool" check .; echo "[exit $?]") > "$build/check.linux" 2>&1
