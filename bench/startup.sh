@@ -162,21 +162,40 @@ done
 echo "(targets for the program: wall <= 1.10, peak RSS <= 1.20 of the floor)"
 [ -n "$other" ] && echo "other program: $(basename "$4")"
 
-# What a start reads from the collection's medium: every file of the copied
-# collection (the program, its catalogue, its pictures) is dropped from the
-# page cache, the program runs once, and the pages of those files then in
-# the cache are counted (fincore): what was read, read-ahead included.
-# Files outside the collection (system libraries, system fonts) are not on
-# the medium and not counted.
-if command -v fincore >/dev/null; then
-  echo "Read from the collection's medium at start (cold page cache for the collection's files, one run each):"
+# What a start reads from the collection's medium. The collection (with the
+# programs) is put on an ext4 image (the kernel here has no ISO 9660) and
+# mounted read-only through a loop device afresh for each run, so that
+# nothing of it is in the page cache: the device's count of sectors read is
+# what the start read from the medium. The device's read-ahead is set to
+# 128 KB, the kernel's default for a stick or a disc drive (this VM's disk
+# reads ahead 8 MB, and a loop device takes its backing disk's, which would
+# count every file whole).
+# Which files the pages came from is counted with fincore. Needs root (mount);
+# skipped otherwise.
+if [ "$(id -u)" = 0 ] && command -v mke2fs >/dev/null && command -v fincore >/dev/null; then
+  mke2fs -q -t ext4 -d "$work/sample" "$work/disc.img" $(( $(du -sm "$work/sample" | cut -f1) + 16 ))M >/dev/null 2>&1
+  mkdir -p "$work/mnt"
+  echo "Read from the collection's medium at start (the collection on an ext4 image through a loop device, mounted afresh for each of 3 runs; KB):"
+  printf "  %-22s %10s %12s %12s %10s\n" "" "device" "executable" "catalogue" "pictures"
   for k in $(seq 0 $((count - 1))); do
     [ "${names[$k]}" = floor ] && continue
     case "${paths[$k]}" in "$work/sample/"*) ;; *) continue ;; esac
-    find "$work/sample" -type f -exec dd if=/dev/null of={} oflag=nocache conv=notrunc,fdatasync count=0 status=none \;
-    "${paths[$k]}" >/dev/null 2>&1 || true
-    exe_kb=$(( $(fincore -b -n -o RES "${paths[$k]}") / 1024 ))
-    all_kb=$(find "$work/sample" -type f -print0 | xargs -0 fincore -b -n -o RES | awk '{ s += $1 } END { print int(s / 1024) }')
-    echo "  $(printf '%-22s' "${labels[$k]}") $all_kb KB, of which the executable $exe_kb KB ($(( $(stat -c %s "${paths[$k]}") / 1024 )) KB on disk)"
+    exe="$(basename "${paths[$k]}")"
+    for round in 1 2 3; do
+      mount -o loop,ro "$work/disc.img" "$work/mnt"
+      loop="$(findmnt -n -o SOURCE "$work/mnt")"; loop="${loop#/dev/}"
+      blockdev --setra 256 "/dev/$loop"
+      ra="$(cat "/sys/block/$loop/queue/read_ahead_kb")"
+      before="$(awk '{ print $3 }' "/sys/block/$loop/stat")"
+      (cd "$work/mnt" && "./$exe" >/dev/null 2>&1) || true
+      after="$(awk '{ print $3 }' "/sys/block/$loop/stat")"
+      kb() { find "$@" -type f -print0 | xargs -0 -r fincore -b -n -o RES | awk '{ s += $1 } END { print int(s / 1024) }'; }
+      printf "  %-22s %10s %12s %12s %10s\n" "${labels[$k]}" "$(((after - before) / 2))" \
+        "$(kb "$work/mnt/$exe")" "$(kb "$work/mnt/data")" "$(kb "$work/mnt/buttons" "$work/mnt/screens" 2>/dev/null || echo 0)"
+      umount "$work/mnt"
+    done
+    echo "  (${labels[$k]}: $(( $(stat -c %s "${paths[$k]}") / 1024 )) KB on disk; device read-ahead $ra KB)"
   done
+else
+  echo "Read from the collection's medium at start: not measured (needs root, mke2fs and fincore)"
 fi
