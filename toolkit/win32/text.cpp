@@ -62,26 +62,26 @@ public:
         DeleteDC(dc_);
     }
 
-    FontMetrics metrics(const FontSpec& spec) override {
+    FontMetrics metrics(const FontSpec& font_spec) override {
         std::lock_guard hold(mutex_);
-        const Font& f = font(spec);
+        const Font& f = font(font_spec);
         return {f.ascent, f.descent, f.ascent + f.descent};
     }
 
-    int text_width(const FontSpec& spec, std::string_view utf8) override {
+    int text_width(const FontSpec& font_spec, std::string_view utf8) override {
         std::lock_guard hold(mutex_);
-        select(font(spec));
+        select(font(font_spec));
         return width_of(utf16(utf8));
     }
 
-    void draw_text(const Canvas& target, const Rect& clip, int x, int y, const FontSpec& spec,
+    void draw_text(const Canvas& target, const Rect& clip, int x, int y, const FontSpec& font_spec,
                    std::string_view utf8) override {
         std::lock_guard hold(mutex_);
         const Rect area = clip.intersect(target.bounds());
         if (area.empty() || x >= area.right() || y >= area.bottom()) return;
         const std::wstring text = utf16(utf8);
         if (text.empty()) return;
-        const Font& f = font(spec);
+        const Font& f = font(font_spec);
         select(f);
         // Italic and bitmap faces may reach past their advance: a few pixels
         // more on the right.
@@ -93,7 +93,7 @@ public:
         std::fill(mask, mask + std::size_t(scratch_width_) * std::size_t(drawn.height), 0u);
         TextOutW(dc_, x - drawn.x, y - drawn.y, text.data(), int(text.size()));
         GdiFlush();
-        const std::uint32_t r = spec.color.r(), g = spec.color.g(), b = spec.color.b();
+        const std::uint32_t r = font_spec.color.r(), g = font_spec.color.g(), b = font_spec.color.b();
         for (int py = 0; py < drawn.height; ++py)
             for (int px = 0; px < drawn.width; ++px) {
                 const std::uint32_t cover = (mask[std::size_t(py) * std::size_t(scratch_width_) + std::size_t(px)] >> 8) & 0xff;
@@ -111,18 +111,18 @@ private:
         int descent = 0;
     };
 
-    const Font& font(const FontSpec& spec) {
-        const auto key = std::make_tuple(spec.family, spec.height, spec.bold, spec.underline, spec.fixed_pitch);
+    const Font& font(const FontSpec& font_spec) {
+        const auto key = std::make_tuple(font_spec.family, font_spec.height, font_spec.bold, font_spec.underline, font_spec.fixed_pitch);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         // A fixed-pitch request is met by the system's fixed face, whatever
         // the family says.
-        const std::wstring family = spec.fixed_pitch ? L"Courier New" : utf16(spec.family);
-        HFONT handle = CreateFontW(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, spec.underline, FALSE,
+        const std::wstring family = font_spec.fixed_pitch ? L"Courier New" : utf16(font_spec.family);
+        HFONT handle = CreateFontW(font_spec.height, 0, 0, 0, font_spec.bold ? FW_BOLD : FW_NORMAL, FALSE, font_spec.underline, FALSE,
                                    BALTIC_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                   (spec.fixed_pitch ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_SWISS),
+                                   (font_spec.fixed_pitch ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_SWISS),
                                    family.c_str());
-        if (!handle) throw ToolkitError("cannot open the font " + spec.family);
+        if (!handle) throw ToolkitError("cannot open the font " + font_spec.family);
         Font f{handle};
         select(f);
         TEXTMETRICW tm{};
