@@ -98,8 +98,36 @@ skarvel_copyright_text(SKARVEL_COPYING_TEXT ${PROJECT_SOURCE_DIR}/COPYING
                        FROM "The maintainers have not chosen" UNTIL "The fonts built into")
 skarvel_copyright_text(SKARVEL_FONT_LICENCE_TEXT ${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE-fonts.txt
                        FROM "This Font Software is licensed")
+# The portable program carries its libraries linked in; their copyright
+# files come with it (LIBRARIES.txt beside it, written by
+# tools/build-portable.sh) and are installed as copyright-libraries, which
+# the copyright file's header then names. The choice is made when
+# installing, as for the program itself.
+set(SKARVEL_LIBRARIES_COMMENT "")
 configure_file(${packaging_dir}/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION share/doc/skarvel)
+string(JOIN "\n" SKARVEL_LIBRARIES_COMMENT ""
+  " ."
+  " usr/bin/skarvel and usr/lib/skarvel/sample/skarvel are the portable build,"
+  " which has the libraries it uses linked in. Which libraries, from which"
+  " Debian packages, and each one's copyright file: copyright-libraries, beside"
+  " this file.")
+configure_file(${packaging_dir}/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright-portable @ONLY)
+get_filename_component(portable_dir "${SKARVEL_PORTABLE_PROGRAM}" DIRECTORY)
+set(SKARVEL_PORTABLE_NOTICES "${portable_dir}/LIBRARIES.txt")
+install(CODE "
+  set(doc \"\${CMAKE_INSTALL_PREFIX}/share/doc/skarvel\")
+  if(EXISTS \"${SKARVEL_PORTABLE_PROGRAM}\")
+    if(NOT EXISTS \"${SKARVEL_PORTABLE_NOTICES}\")
+      message(FATAL_ERROR \"${SKARVEL_PORTABLE_NOTICES} is missing: sh tools/build-portable.sh writes it beside the program\")
+    endif()
+    file(INSTALL DESTINATION \"\${doc}\" TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/copyright-portable\" RENAME copyright)
+    file(INSTALL DESTINATION \"\${doc}\" TYPE FILE FILES \"${SKARVEL_PORTABLE_NOTICES}\" RENAME copyright-libraries)
+    # The sample collection carries them beside its program, as a new one does.
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${SKARVEL_SAMPLE_DESTINATION}\" TYPE FILE
+         FILES \"${SKARVEL_PORTABLE_NOTICES}\")
+  else()
+    file(INSTALL DESTINATION \"\${doc}\" TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/copyright\")
+  endif()")
 
 # ---- the Debian package --------------------------------------------------
 

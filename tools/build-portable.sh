@@ -94,4 +94,58 @@ chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   cmake --build /out/build -j"$jobs" --target skarvel skarvel_first_frame
   strip -o /out/skarvel /out/build/app/skarvel
   strip -o /out/skarvel_first_frame /out/build/app/skarvel_first_frame'
+
+# LIBRARIES.txt beside the program: the libraries linked into it and each
+# one's Debian copyright file, taken from the packages that gave the
+# archives (SDL's from its source package). Found from the link command
+# itself, so a library added to the link is listed without more ado.
+chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root /bin/sh -e -c '
+  link=/out/build/app/CMakeFiles/skarvel.dir/link.txt
+  archives="$(tr " " "\n" <"$link" | grep "^/.*\.a\$" | sort -u)"
+  # -static-libstdc++ and -static-libgcc bring in the compiler runtime archives.
+  if grep -q -- -static-libstdc++ "$link"; then archives="$archives $(g++ -print-file-name=libstdc++.a)"; fi
+  if grep -q -- -static-libgcc "$link"; then archives="$archives $(gcc -print-libgcc-file-name)"; fi
+  list=/out/LIBRARIES.list; : >"$list"
+  for a in $archives; do
+    a="$(readlink -f "$a")"
+    case "$a" in
+      /opt/sdl/*)
+        dsc="$(ls /opt/sdl-src/libsdl2_*.dsc)"
+        version="$(sed -n "s/^Version: //p" "$dsc")"
+        copyright="$(ls -d /opt/sdl-src/libsdl2-*/)debian/copyright"
+        from="Debian 12 source package libsdl2 $version, built in the Debian 11 root"
+        ;;
+      *)
+        pkg="$(dpkg -S "$a" | sed "s/: .*//; s/:.*//")"
+        version="$(dpkg-query -W -f="\${Version}" "$pkg")"
+        copyright="$(readlink -f "/usr/share/doc/$pkg/copyright")"
+        from="Debian 11 package $pkg $version"
+        ;;
+    esac
+    [ -f "$copyright" ] || { echo "no copyright file for $a ($from)" >&2; exit 1; }
+    sum="$(sha256sum <"$copyright" | cut -c1-64)"
+    printf "%s\t%s\t%s\t%s\n" "$(basename "$a")" "$from" "$copyright" "$sum" >>"$list"
+  done
+  {
+    echo "The libraries linked into this program (skarvel), and where they come from."
+    echo "Each one is under its own licence; their copyright files follow, as Debian"
+    echo "ships them."
+    echo
+    awk -F "\t" "{ printf \"  %-20s %s\n\", \$1, \$2 }" "$list"
+    # One copy of each text: the two libjpeg-turbo packages have the same,
+    # and so have the two GCC libraries.
+    for sum in $(cut -f4 "$list" | awk "!seen[\$0]++"); do
+      copyright="$(awk -F "\t" -v s="$sum" "\$4 == s { print \$3; exit }" "$list")"
+      echo
+      echo "================================================================================"
+      awk -F "\t" -v s="$sum" "\$4 == s { printf \"%s%s\", n++ ? \", \" : \"\", \$1 } END { print \"\" }" "$list"
+      echo "$copyright"
+      echo "================================================================================"
+      echo
+      cat "$copyright"
+    done
+  } >/out/LIBRARIES.txt.new
+  rm -f "$list"
+  mv /out/LIBRARIES.txt.new /out/LIBRARIES.txt'
 ls -l "$out/skarvel" | awk '{ print "Portable program: '"$out"'/skarvel, " $5 " bytes" }'
+echo "The notices of the libraries it carries: $out/LIBRARIES.txt"

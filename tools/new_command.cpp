@@ -55,7 +55,18 @@ constexpr const char* kProgramName = "skarvel";
 struct Program {
     fs::path path;
     const char* what;
+    // The notices of the libraries linked into the portable build, which go
+    // beside it (kNoticesName); empty for a build that links the system's.
+    fs::path notices;
 };
+
+constexpr const char* kNoticesName = "LIBRARIES.txt";
+
+// The portable build's notices lie beside it (tools/build-portable.sh writes
+// them with it).
+Program portable_build(const fs::path& path) {
+    return Program{path, "the portable build", path.parent_path() / kNoticesName};
+}
 
 // Installed, the program is the one beside skarvel-tool in the same bin
 // folder (the package installs the portable build). In a build tree, the
@@ -65,22 +76,32 @@ struct Program {
 // another portable build.
 std::optional<Program> find_program() {
     if (const char* portable = std::getenv("SKARVEL_PORTABLE_PROGRAM"); portable && *portable) {
-        if (is_program(portable)) return Program{fs::path(portable).lexically_normal(), "the portable build"};
+        if (is_program(portable)) return portable_build(fs::path(portable).lexically_normal());
         return std::nullopt;
     }
     const fs::path self = native::executable_path();
     if (self.empty()) return std::nullopt;
     const fs::path here = self.parent_path();
-    if (is_program(here / kProgramName)) return Program{here / kProgramName, "the installed program"};
+    if (is_program(here / kProgramName)) {
+        Program installed{here / kProgramName, "the installed program", {}};
+#ifndef _WIN32
+        // The package installs the portable build's notices with it.
+        const fs::path notices = (here / ".." / "share" / "doc" / "skarvel" / "copyright-libraries").lexically_normal();
+        std::error_code ec;
+        if (fs::is_regular_file(notices, ec)) installed.notices = notices;
+#endif
+        return installed;
+    }
 #ifdef _WIN32
     return std::nullopt;
 #else
-    if (is_program(SKARVEL_PORTABLE_PROGRAM)) return Program{SKARVEL_PORTABLE_PROGRAM, "the portable build"};
+    if (is_program(SKARVEL_PORTABLE_PROGRAM)) return portable_build(SKARVEL_PORTABLE_PROGRAM);
     const fs::path stripped = (here / ".." / "app" / "skarvel-stripped").lexically_normal();
     if (is_program(stripped))
         return Program{stripped,
                        "a stripped copy of this machine's build, which needs this machine's libraries "
-                       "(sh tools/build-portable.sh makes the portable one)"};
+                       "(sh tools/build-portable.sh makes the portable one)",
+                       {}};
     return std::nullopt;
 #endif
 }
@@ -266,7 +287,7 @@ std::optional<OtherProgram> find_other_program() {
 #endif
 }
 
-void lay_out(const fs::path& dir, const fs::path& program, const std::optional<OtherProgram>& other) {
+void lay_out(const fs::path& dir, const Program& program, const std::optional<OtherProgram>& other) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) throw Failure{"cannot make " + native::bytes_from_path(dir) + ": " + ec.message()};
@@ -275,9 +296,14 @@ void lay_out(const fs::path& dir, const fs::path& program, const std::optional<O
         if (ec) throw Failure{"cannot make " + native::bytes_from_path(dir / sub) + ": " + ec.message()};
     }
 
-    fs::copy_file(program, dir / kProgramName, ec);
-    if (ec) throw Failure{"cannot copy " + native::bytes_from_path(program) + ": " + ec.message()};
+    fs::copy_file(program.path, dir / kProgramName, ec);
+    if (ec) throw Failure{"cannot copy " + native::bytes_from_path(program.path) + ": " + ec.message()};
     fs::permissions(dir / kProgramName, kProgram, ec);
+    if (!program.notices.empty()) {
+        fs::copy_file(program.notices, dir / kNoticesName, ec);
+        if (ec) throw Failure{"cannot copy " + native::bytes_from_path(program.notices) + ": " + ec.message()};
+        fs::permissions(dir / kNoticesName, kFile, ec);
+    }
 
     write_catalogue_file(dir / "data" / std::string(kTitleFile), kTitleText);
     for (const Example& e : kExamples) write_catalogue_file(dir / "data" / std::string(e.file), category_text(e));
@@ -325,9 +351,18 @@ int new_collection(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    // The portable build goes nowhere without the notices of the libraries
+    // linked into it.
+    if (!program->notices.empty() && !fs::is_regular_file(program->notices, ec)) {
+        std::fprintf(stderr,
+                     "skarvel-tool new: %s has no %s beside it, the notices of the libraries it carries "
+                     "(sh tools/build-portable.sh writes them with it)\n",
+                     native::bytes_from_path(program->path).c_str(), kNoticesName);
+        return 1;
+    }
     const std::optional<OtherProgram> other = find_other_program();
     try {
-        lay_out(dir, program->path, other);
+        lay_out(dir, *program, other);
     } catch (const Failure& f) {
         std::fprintf(stderr, "skarvel-tool new: %s\n", f.message.c_str());
         return 1;
@@ -339,10 +374,13 @@ int new_collection(int argc, char** argv) {
         "  buttons/      the category headers and the buttons, normal and lit\n"
         "  screens/ big/ setup/  for your screenshots, big pictures and installers\n"
         "  autorun.sh    starts the program when a disc or stick made from the folder is inserted\n"
-        "  autorun.inf   the same on Windows\n"
-        "The program is %s: %s\n"
-        "Fill in the catalogue, then run: skarvel-tool check %s\n",
-        shown.c_str(), program->what, native::bytes_from_path(program->path).c_str(), shown.c_str());
+        "  autorun.inf   the same on Windows\n",
+        shown.c_str());
+    if (!program->notices.empty())
+        std::printf("  %s the notices of the libraries the program carries, from %s\n", kNoticesName,
+                    native::bytes_from_path(program->notices).c_str());
+    std::printf("The program is %s: %s\n", program->what, native::bytes_from_path(program->path).c_str());
+    std::printf("Fill in the catalogue, then run: skarvel-tool check %s\n", shown.c_str());
     if (other)
         std::printf("The other system's program %s is a copy of %s\n", other->name,
                     native::bytes_from_path(other->path).c_str());

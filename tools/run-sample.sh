@@ -14,6 +14,7 @@ cp -R sample/collection/. build/sample/
 if [ -x build-portable/skarvel ]; then
   echo "The sample carries the portable program (build-portable/skarvel)."
   cp build-portable/skarvel build/sample/skarvel
+  cp build-portable/LIBRARIES.txt build/sample/LIBRARIES.txt
 else
   echo "The sample carries this machine's build, stripped (sh tools/build-portable.sh makes the portable one)."
   cp build/app/skarvel-stripped build/sample/skarvel

@@ -172,6 +172,8 @@ if [ -x "$tool" ]; then
   fi || fail "skarvel-tool new: $(cat "$work/new.out")"
   cmp -s "$portable" "$work/new/skarvel" && grep -q '^The program is the portable build' "$work/new.out" ||
     fail "skarvel-tool new did not lay out the portable program: $(cat "$work/new.out")"
+  cmp -s "$(dirname "$portable")/LIBRARIES.txt" "$work/new/LIBRARIES.txt" ||
+    fail "skarvel-tool new did not lay out the notices of the portable program's libraries"
   mkdir -p "$work/new-here"
   cp -R "$work/new/." "$work/new-here/"
   cp "$normal" "$work/new-here/skarvel"

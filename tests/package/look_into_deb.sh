@@ -83,8 +83,17 @@ if [ -f "$portable" ]; then
     cmp -s "$portable" "$program" || fail "the package does not hold the portable program $portable"
     needed=$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }' | tr '\n' ' ')
     case "$needed" in *libSDL2*) fail "the packaged program needs SDL: $needed" ;; esac
-    # Its libraries are linked in on purpose, and lintian is told so.
+    # Its libraries are linked in on purpose, and lintian is told so. Their
+    # notices come with it, and the copyright file's header says where.
     has -rw-r--r-- ./usr/share/lintian/overrides/skarvel
+    has -rw-r--r-- ./usr/share/doc/skarvel/copyright-libraries
+    has -rw-r--r-- ./usr/lib/skarvel/sample/LIBRARIES.txt
+    cmp -s "$(dirname "$portable")/LIBRARIES.txt" "$tmp/root/usr/lib/skarvel/sample/LIBRARIES.txt" ||
+        fail "the sample's LIBRARIES.txt is not the portable build's"
+    cmp -s "$(dirname "$portable")/LIBRARIES.txt" "$tmp/root/usr/share/doc/skarvel/copyright-libraries" ||
+        fail "copyright-libraries is not the portable build's LIBRARIES.txt"
+    awk 'NR == 1, /^$/' "$copyright" | grep -q " copyright-libraries, beside" ||
+        fail "the copyright file's header does not name copyright-libraries"
     echo "the package holds the portable program (NEEDED: $needed)"
 else
     echo "no portable program at $portable"
@@ -96,6 +105,13 @@ tool="$tmp/root/usr/bin/skarvel-tool"
 "$tool" check "$tmp/root/usr/lib/skarvel/sample" > "$tmp/check.out" || { cat "$tmp/check.out"; fail "the packaged sample collection is not clean"; }
 "$tool" new "$tmp/new" > /dev/null || fail "skarvel-tool new from the package"
 cmp -s "$tmp/root/usr/bin/skarvel" "$tmp/new/skarvel" || fail "new did not copy the packaged program"
+if [ -f "$portable" ]; then
+    cmp -s "$tmp/root/usr/share/doc/skarvel/copyright-libraries" "$tmp/new/LIBRARIES.txt" ||
+        fail "new did not lay out the packaged program's notices"
+else
+    [ -e "$tmp/root/usr/share/doc/skarvel/copyright-libraries" ] && fail "copyright-libraries without the portable program"
+    [ -e "$tmp/new/LIBRARIES.txt" ] && fail "new laid out notices for a program that carries no libraries"
+fi
 "$tool" check "$tmp/new" > "$tmp/check.out" || { cat "$tmp/check.out"; fail "the new collection is not clean"; }
 
 # lintian at its default level (errors and warnings), and the hardening

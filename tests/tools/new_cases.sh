@@ -14,11 +14,24 @@ fail() { printf "FAIL: %s\n" "$*"; exit 1; }
 
 # A collection carries the portable build when there is one, else a stripped
 # copy of this build; the output says which, and where it came from.
+# The portable build carries its libraries, and their notices go with it.
 printf '#!/bin/sh\n# stands in for the portable build\n' > "$work/portable"
 chmod +x "$work/portable"
+printf 'notices of the libraries linked in\n' > "$work/LIBRARIES.txt"
 SKARVEL_PORTABLE_PROGRAM="$work/portable" "$tool" new "$work/with-portable" > "$work/portable.out" || fail "new with a portable build exited $?"
 cmp -s "$work/portable" "$work/with-portable/skarvel" || fail "the portable build was not laid out"
 grep -q "^The program is the portable build: $work/portable\$" "$work/portable.out" || fail "new did not say it laid out the portable build: $(cat "$work/portable.out")"
+cmp -s "$work/LIBRARIES.txt" "$work/with-portable/LIBRARIES.txt" || fail "the portable build's notices were not laid out beside it"
+grep -qF "  LIBRARIES.txt the notices of the libraries the program carries, from $work/LIBRARIES.txt" "$work/portable.out" ||
+    fail "new did not say it laid out the notices: $(cat "$work/portable.out")"
+"$tool" check "$work/with-portable" > "$work/check.out" || { cat "$work/check.out"; fail "the notices upset the check"; }
+# Without its notices the portable build is not laid out.
+mkdir "$work/bare"
+cp "$work/portable" "$work/bare/portable"
+SKARVEL_PORTABLE_PROGRAM="$work/bare/portable" "$tool" new "$work/no-notices" > /dev/null 2> "$work/no-notices.err" &&
+    fail "new with a portable build without its notices succeeded"
+grep -q "LIBRARIES.txt" "$work/no-notices.err" || fail "new did not say the notices are missing: $(cat "$work/no-notices.err")"
+[ -e "$work/no-notices" ] && fail "new with a portable build without its notices made the folder"
 SKARVEL_PORTABLE_PROGRAM="$work/none" "$tool" new "$work/no-portable" > /dev/null 2>&1 && fail "new with a missing portable build succeeded"
 [ -e "$work/no-portable" ] && fail "new with a missing portable build made the folder"
 
@@ -34,8 +47,11 @@ cmp -s "$from" "$c/skarvel" || fail "the program is not a copy of $from: $(cat "
 if [ -f "$portable" ]; then
     grep -qxF "The program is the portable build: $portable" "$work/new.out" ||
         fail "the portable build $portable was not laid out: $(cat "$work/new.out")"
+    cmp -s "$(dirname "$portable")/LIBRARIES.txt" "$c/LIBRARIES.txt" || fail "the portable build's notices were not laid out"
 else
     grep -q "^The program is a stripped copy" "$work/new.out" || fail "no stripped copy: $(cat "$work/new.out")"
+    # This build links the machine's libraries: it has no notices to carry.
+    [ -e "$c/LIBRARIES.txt" ] && fail "the copy of this build came with LIBRARIES.txt"
 fi
 readelf -S "$c/skarvel" | grep -q -E '\.symtab|\.debug' && fail "the program laid out is not stripped"
 if grep -q "^The program is a stripped copy" "$work/new.out"; then
