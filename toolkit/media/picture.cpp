@@ -66,6 +66,18 @@ void check_size(const std::string& name, std::int64_t w, std::int64_t h) {
     if (w > max_picture_side || h > max_picture_side || w * h > max_picture_pixels) too_large(name, w, h);
 }
 
+// The metafile decoders of every platform say the same.
+[[noreturn]] void metafile_damaged(const std::string& name, const std::string& why) { damaged(name, why); }
+
+[[noreturn]] void metafile_too_complex(const std::string& name) {
+    throw PictureError("Picture in file " + name + " is too complex to show");
+}
+
+void check_metafile_size(const std::string& name, std::int64_t w, std::int64_t h) {
+    if (w <= 0 || h <= 0) metafile_damaged(name, "its header gives no size");
+    if (w > max_picture_side || h > max_picture_side || w * h > max_picture_pixels) too_large(name, w, h);
+}
+
 // The file must start with `magic` to be a picture of `format` at all.
 void check_magic(std::string_view bytes, std::string_view magic, const char* format, const std::string& name) {
     if (bytes.empty()) throw PictureError("File " + name + " is empty");

@@ -124,21 +124,6 @@ Pixmap play(HENHMETAFILE metafile, int width, int height, const std::string& nam
 
 }  // namespace
 
-[[noreturn]] void metafile_damaged(const std::string& name, const std::string& why) {
-    throw PictureError("Damaged picture in file " + name + " (" + why + ")");
-}
-
-[[noreturn]] void metafile_too_complex(const std::string& name) {
-    throw PictureError("Picture in file " + name + " is too complex to show");
-}
-
-void check_metafile_size(const std::string& name, std::int64_t w, std::int64_t h) {
-    if (w <= 0 || h <= 0) metafile_damaged(name, "its header gives no size");
-    if (w > max_picture_side || h > max_picture_side || w * h > max_picture_pixels)
-        throw PictureError("Picture in file " + name + " is too large (" + std::to_string(w) + " x " +
-                           std::to_string(h) + " pixels)");
-}
-
 Pixmap decode_metafile(std::string_view bytes, const std::string& name) {
     if (bytes.empty()) throw PictureError("File " + name + " is empty");
     if (bytes.size() > max_metafile_bytes) metafile_too_complex(name);
