@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/native/native_files.h"
 #include "catalogue/profile.h"
 #include "tools/commands.h"
 
@@ -64,8 +65,10 @@ std::string escaped(std::string_view bytes) {
 int lookup(int argc, char** argv) {
     std::size_t capacity = 0;
     if (argc != 4 || !parse_capacity(argv[3], capacity)) return usage();
-    // FILE is a Linux path as given, not a catalogue name: no resolving.
-    const ProfileValue found = read_profile_string(argv[0], argv[1], argv[2], capacity);
+    // FILE is a path as given, not a catalogue name: no resolving. On
+    // Windows its bytes are UTF-8 and made a wide path, not read through the
+    // ANSI code page.
+    const ProfileValue found = read_profile_string(native::path_from_bytes(argv[0]), argv[1], argv[2], capacity);
     const std::string line = std::to_string(found.count) + "\t" + escaped(found.value) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);

@@ -1,6 +1,9 @@
 #!/bin/sh
 # The Windows programs under Wine: cross-builds them (tools/build-windows.sh),
-# then runs under Wine, on a virtual display of their own:
+# with the catalogue tests (test_catalogue.exe, googletest built from
+# Debian's sources), then runs under Wine, on a virtual display of their own:
+#   - the catalogue tests; those that cannot hold on Windows (POSIX modes,
+#     symbolic links, names differing only in case) skip themselves;
 #   - the scenario tests: skarvel-tool.exe replay gives the Linux tool's
 #     output byte for byte (tests/scenarios/*.script);
 #   - the profile reader: the lookups of the fuzz corpus give what the Linux
@@ -21,7 +24,7 @@ cd "$(dirname "$0")/.."
 src="$(pwd)"
 build="${SKARVEL_BUILD_WINDOWS:-build-windows}"
 linux_build="${SKARVEL_BUILD:-build}"
-sh tools/build-windows.sh
+sh tools/build-windows.sh -DSKARVEL_TESTS=ON
 build="$(cd "$build" && pwd)"
 
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -42,6 +45,12 @@ printf '#!/bin/sh\nexec wine "%s/skarvel-tool.exe" "$@"\n' "$build" > "$tool"
 chmod +x "$tool"
 
 failed=0
+if wine "$build/test_catalogue.exe" --gtest_brief=1 > "$build/test_catalogue.log" 2>&1; then
+  echo "PASS catalogue (Wine): $(grep -E '^\[  (PASSED|SKIPPED) ' "$build/test_catalogue.log" | tr -s ' ' | tr '\n' ' ')"
+else
+  echo "FAIL catalogue (Wine)"; cat "$build/test_catalogue.log"; failed=1
+fi
+
 for script in tests/scenarios/*.script; do
   name="$(basename "$script" .script)"
   if sh tests/scenarios/run_scenario.sh "$tool" "$src/$script" "$src/tests/data/scenarios/collection" > "$build/scenario-$name.diff" 2>&1; then

@@ -67,10 +67,22 @@ TEST_F(LookupCommand, PrintsCountTabAndEscapedValue) {
 }
 
 TEST_F(LookupCommand, FileIsTakenAsGivenNotResolved) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows's file systems match names without regard to case";
+#endif
     // A Windows spelling of the name is no catalogue name here.
     const CommandRun run = run_lookup({(dir / "PATCH.INI").string(), "file1", "pavadinimas", "80"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "0\t\n");
+}
+
+TEST_F(LookupCommand, FileNamedInLithuanianIsFound) {
+    // The argument's bytes are UTF-8 (the tool's arguments are on Windows too).
+    const std::string name = "\xC5\xBE" "aidimai.ini";
+    test::write_file(dir.path() / std::filesystem::u8path(name), "[s]\r\nk=rasta\r\n");
+    const CommandRun run = run_lookup({dir.path().string() + "/" + name, "s", "k", "80"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "5\trasta\n");
 }
 
 TEST_F(LookupCommand, BadArgumentsPrintUsageAndExitTwo) {

@@ -1,5 +1,8 @@
 // Catalogue paths and lookups: where the files lie, the counted rule, "none".
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <string>
 
@@ -15,6 +18,17 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using test::write_file;
 
+// The running test program's folder, asked of the system.
+fs::path own_folder() {
+#ifdef _WIN32
+    wchar_t name[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, name, 32768);
+    return fs::path(std::wstring(name, length)).parent_path();
+#else
+    return fs::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
 class CatalogueHome : public testing::Test {
 protected:
     void TearDown() override { set_catalogue_home({}); }
@@ -22,11 +36,11 @@ protected:
 
 TEST_F(CatalogueHome, IsTheExecutablesFolderUnlessSet) {
     set_catalogue_home({});
-    EXPECT_EQ(catalogue_home(), fs::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_EQ(catalogue_home(), own_folder());
     set_catalogue_home("/media/disc/menu");
     EXPECT_EQ(catalogue_home(), fs::path("/media/disc/menu"));
     set_catalogue_home({});
-    EXPECT_EQ(catalogue_home(), fs::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_EQ(catalogue_home(), own_folder());
 }
 
 TEST_F(CatalogueHome, ComposesTitleAndCategoryPaths) {

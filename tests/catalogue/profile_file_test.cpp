@@ -1,15 +1,21 @@
 // The profile reader on real files: odd and bad files, huge ones, and the cache.
-#include <grp.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,6 +32,20 @@ using test::write_file;
 // Runs a lookup in a child process so that a reader that blocks (on a fifo, a
 // device) fails the test after a few seconds instead of hanging it.
 // Returns the child's count, or -1 when it had to be stopped.
+#ifdef _WIN32
+// Windows has no fork: the lookup runs on a thread of its own, left behind
+// (and ended with the process) when it blocks.
+long count_in_child(const std::filesystem::path& file) {
+    auto result = std::make_shared<std::promise<long>>();
+    std::future<long> count = result->get_future();
+    std::thread([file, result] {
+        const ProfileValue got = read_profile_string(file, "s", "k", 80);
+        result->set_value(got.count > 100 ? 100 : static_cast<long>(got.count));
+    }).detach();
+    if (count.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return -1;
+    return count.get();
+}
+#else
 long count_in_child(const std::filesystem::path& file) {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -43,6 +63,7 @@ long count_in_child(const std::filesystem::path& file) {
     ::waitpid(child, nullptr, 0);
     return -1;
 }
+#endif
 
 TEST(ProfileFile, ReadsACatalogueFixtureLikeItsBytes) {
     const std::filesystem::path fixture = SKARVEL_TEST_DATA "/catalogue/patch.ini";
@@ -82,6 +103,10 @@ TEST(ProfileFile, WhatCannotBeReadGivesCountZeroWithoutBlocking) {
     ASSERT_EQ(count_in_child(dir / "good.ini"), 5);  // the child really reads
 
     std::filesystem::create_directory(dir / "folder.ini");
+#ifdef _WIN32
+    // No fifos here, and symbolic links need a privilege: a folder, a device, nothing.
+    const std::filesystem::path cases[] = {dir / "missing.ini", dir / "folder.ini", "NUL", "CON", ""};
+#else
     ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
     std::filesystem::create_symlink("loop.ini", dir / "loop.ini");
     std::filesystem::create_symlink("missing.ini", dir / "dangling.ini");
@@ -90,6 +115,7 @@ TEST(ProfileFile, WhatCannotBeReadGivesCountZeroWithoutBlocking) {
         dir / "missing.ini", dir / "folder.ini", dir / "fifo.ini", dir / "loop.ini", dir / "dangling.ini",
         "/dev/zero",         "/dev/null",        "",
     };
+#endif
     for (const auto& file : cases) {
         SCOPED_TRACE(file.string());
         EXPECT_EQ(count_in_child(file), 0);
@@ -98,6 +124,9 @@ TEST(ProfileFile, WhatCannotBeReadGivesCountZeroWithoutBlocking) {
 }
 
 TEST(ProfileFile, UnreadableFileGivesCountZero) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX permission modes";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root reads files of any mode";
     TempDir dir;
     write_file(dir / "locked.ini", "[s]\nk=value\n");
@@ -105,6 +134,7 @@ TEST(ProfileFile, UnreadableFileGivesCountZero) {
     const ProfileValue got = read_profile_string(dir / "locked.ini", "s", "k", 80);
     EXPECT_EQ(got.count, 0u);
     EXPECT_EQ(got.value, "");
+#endif
 }
 
 TEST(ProfileFile, BinaryGarbageIsReadWithoutHarm) {
@@ -215,6 +245,21 @@ protected:
     const std::time_t an_hour_ago = std::time(nullptr) - 3600;
 };
 
+#ifdef _WIN32
+// The change time in 100 ns steps since 1601.
+std::int64_t change_time(const std::filesystem::path& file) {
+    const HANDLE h = CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    FILE_BASIC_INFO basic{};
+    const bool got = GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic);
+    CloseHandle(h);
+    return got ? basic.ChangeTime.QuadPart : 0;
+}
+
+bool same_time(std::int64_t a, std::int64_t b) { return a == b; }
+#else
 struct timespec change_time(const std::filesystem::path& file) {
     struct stat st {};
     ::stat(file.c_str(), &st);
@@ -224,13 +269,14 @@ struct timespec change_time(const std::filesystem::path& file) {
 bool same_time(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
+#endif
 
 // Rewrites a file in place and puts its modification time back, as `cp -p`,
 // `touch -r` or an unpacker leave it, after the kernel's clock has moved on
 // (it stamps change times a tick at a time).
 void rewrite_keeping_mtime(const std::filesystem::path& file, std::string_view bytes, std::time_t seconds,
                            long nanoseconds) {
-    const struct timespec before = change_time(file);
+    const auto before = change_time(file);
     for (int tries = 0; tries < 100 && same_time(change_time(file), before); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         write_file(file, bytes);
@@ -327,6 +373,7 @@ TEST_F(ProfileCacheTest, FileDatedInTheFutureIsKeptOnceItsChangeHasSettled) {
     EXPECT_EQ(profile_files_read(), reads + 1);
 }
 
+#ifndef _WIN32
 // Runs `body` in a child process as a user who is not root (nobody, when the
 // tests run as root: root reads files of any mode). Gives the child's exit
 // status, or -1 when it did not exit.
@@ -342,7 +389,12 @@ int exit_status_as_user(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+#endif
+
 TEST_F(ProfileCacheTest, FileMadeUnreadableIsNoLongerShown) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX permission modes, nor a setuid child";
+#else
     const int status = exit_status_as_user([] {
         char pattern[] = "/tmp/skarvel-mode-XXXXXX";
         if (!::mkdtemp(pattern)) return 91;
@@ -363,6 +415,7 @@ TEST_F(ProfileCacheTest, FileMadeUnreadableIsNoLongerShown) {
     });
     if (status == 90 || status == 91) GTEST_SKIP() << "cannot run as another user than root here";
     EXPECT_EQ(status, 0) << "2: not read, 3: not kept, 4: still shown when unreadable, 5: not read again";
+#endif
 }
 
 TEST_F(ProfileCacheTest, DisabledCacheReadsEveryTime) {

@@ -1,7 +1,9 @@
 // Windows names on a Linux disc: separators, letter case, odd folders.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <optional>
@@ -27,6 +29,12 @@ class Resolver : public testing::Test {
 protected:
     void SetUp() override {
         write_file(dir / "data/patch.ini", "x");
+#ifdef _WIN32
+        // Names that differ only in case are one name here, and symbolic
+        // links need a privilege: the rest of the disc cannot be made.
+        write_file(dir.path() / fs::u8path("\xC5\xBE" "aidimai.jpg"), "x");
+        return;
+#endif
         write_file(dir / "Buttons/Demo.JPG", "x");
         write_file(dir / "Buttons/DEMO.jpg", "x");
         write_file(dir / "Sub", "x");
@@ -45,7 +53,44 @@ struct Case {
     const char* expected;  // relative to the folder, or nullptr for no match
 };
 
+#ifdef _WIN32
+// The file system matches names itself; the catalogue's bytes, UTF-8 or
+// Windows-1257, must reach it as the letters they stand for.
+TEST_F(Resolver, ResolvesNamesThroughTheFileSystem) {
+    const Case cases[] = {
+        {"data\\patch.ini", "data/patch.ini"},
+        {"data/patch.ini", "data/patch.ini"},
+        {"DATA\\PATCH.INI", "data/patch.ini"},
+        {"data\\\\patch.ini", "data/patch.ini"},
+        {"data\\.\\patch.ini", "data/patch.ini"},
+        {"\xC5\xBE" "aidimai.jpg", "\xC5\xBE" "aidimai.jpg"},
+        {"\xC5\xBD" "AIDIMAI.JPG", "\xC5\xBE" "aidimai.jpg"},  // UTF-8 capitals
+        {"\xFE" "aidimai.jpg", "\xC5\xBE" "aidimai.jpg"},      // Windows-1257 bytes
+        {"\xDE" "AIDIMAI.JPG", "\xC5\xBE" "aidimai.jpg"},
+        {"missing.ini", nullptr},
+        {"data\\missing.ini", nullptr},
+        {"missing\\patch.ini", nullptr},
+        {"data\\patch.ini\\more", nullptr},
+        {"zaidimai.jpg", nullptr},  // no letter stands for another
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<fs::path> got = resolve_path(c.name, dir.path());
+        if (!c.expected) {
+            EXPECT_FALSE(got.has_value()) << got.value_or("");
+            continue;
+        }
+        ASSERT_TRUE(got.has_value());
+        EXPECT_TRUE(fs::equivalent(*got, dir.path() / fs::u8path(c.expected)));
+    }
+}
+#endif
+
 TEST_F(Resolver, ResolvesEachNameAsWindowsWould) {
+#ifdef _WIN32
+    GTEST_SKIP() << "case-sensitive names and symbolic links: the Linux resolver's table";
+#endif
     const Case cases[] = {
         {"data\\patch.ini", "data/patch.ini"},
         {"data/patch.ini", "data/patch.ini"},
@@ -112,11 +157,15 @@ TEST_F(Resolver, RelativeNamesUseTheCurrentFolder) {
 }
 
 TEST_F(Resolver, UnreadableFolderGivesNoMatch) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX permission modes";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root lists folders of any mode";
     write_file(dir / "locked/a.txt", "x");
     ::chmod((dir / "locked").c_str(), 0);
     EXPECT_FALSE(resolve_path("locked\\A.TXT", dir.path()).has_value());
     EXPECT_FALSE(resolve_path("LOCKED\\a.txt", dir.path()).has_value());
+#endif
 }
 
 }  // namespace

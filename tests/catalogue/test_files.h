@@ -1,10 +1,15 @@
 // Scratch folders and files for the catalogue tests.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +21,26 @@ namespace skarvel::test {
 
 class TempDir {
 public:
+#ifdef _WIN32
+    TempDir() {
+        // A fresh folder under the temporary one: the name is taken by whoever creates it first.
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (unsigned tries = 0; tries < 1000; ++tries) {
+            const std::filesystem::path candidate =
+                base / ("skarvel-cat-" + std::to_string(GetCurrentProcessId()) + "-" +
+                        std::to_string(GetTickCount64()) + "-" + std::to_string(tries));
+            if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+                path_ = candidate;
+                return;
+            }
+        }
+        std::abort();
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+#else
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "skarvel-cat-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
@@ -32,6 +57,7 @@ public:
         ::chmod(path_.c_str(), 0700);
         std::filesystem::remove_all(path_, ignored);
     }
+#endif
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
@@ -49,9 +75,22 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
 }
 
 // Sets a file's modification time (seconds and nanoseconds since the epoch).
+// Windows keeps file times in 100 ns steps: the nanoseconds are rounded down to one.
 inline void set_mtime(const std::filesystem::path& path, std::time_t seconds, long nanoseconds = 0) {
+#ifdef _WIN32
+    const std::uint64_t ticks =
+        (std::uint64_t(seconds) + 11'644'473'600ULL) * 10'000'000ULL + std::uint64_t(nanoseconds) / 100;
+    const FILETIME time{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    SetFileTime(file, nullptr, &time, &time);
+    CloseHandle(file);
+#else
     const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+#endif
 }
 
 }  // namespace skarvel::test
