@@ -34,7 +34,9 @@ using test::write_file;
 // Returns the child's count, or -1 when it had to be stopped.
 #ifdef _WIN32
 // Windows has no fork: the lookup runs on a thread of its own, left behind
-// (and ended with the process) when it blocks.
+// (and ended with the process) when it blocks. It gets 30 seconds: under Wine
+// on a busy machine a lookup that takes milliseconds was once held up for
+// more than five.
 long count_in_child(const std::filesystem::path& file) {
     auto result = std::make_shared<std::promise<long>>();
     std::future<long> count = result->get_future();
@@ -42,7 +44,7 @@ long count_in_child(const std::filesystem::path& file) {
         const ProfileValue got = read_profile_string(file, "s", "k", 80);
         result->set_value(got.count > 100 ? 100 : static_cast<long>(got.count));
     }).detach();
-    if (count.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return -1;
+    if (count.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return -1;
     return count.get();
 }
 #else
