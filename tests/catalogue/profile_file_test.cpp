@@ -34,18 +34,35 @@ using test::write_file;
 // Returns the child's count, or -1 when it had to be stopped.
 #ifdef _WIN32
 // Windows has no fork: the lookup runs on a thread of its own, left behind
-// (and ended with the process) when it blocks. It gets 30 seconds: under Wine
-// on a busy machine a lookup that takes milliseconds was once held up for
-// more than five.
+// (and ended with the process) when it blocks. A plain Win32 thread and a
+// wait on its handle: a promise waited on with a time limit sometimes missed
+// the value under Wine and reported a lookup of milliseconds as blocked.
+struct LookupJob {
+    std::filesystem::path file;
+    long count = -1;
+};
+
+DWORD WINAPI run_lookup(LPVOID param) {
+    auto* job = static_cast<LookupJob*>(param);
+    const ProfileValue got = read_profile_string(job->file, "s", "k", 80);
+    job->count = got.count > 100 ? 100 : static_cast<long>(got.count);
+    return 0;
+}
+
 long count_in_child(const std::filesystem::path& file) {
-    auto result = std::make_shared<std::promise<long>>();
-    std::future<long> count = result->get_future();
-    std::thread([file, result] {
-        const ProfileValue got = read_profile_string(file, "s", "k", 80);
-        result->set_value(got.count > 100 ? 100 : static_cast<long>(got.count));
-    }).detach();
-    if (count.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return -1;
-    return count.get();
+    // Not freed when the thread blocks: it may still write to it.
+    auto* job = new LookupJob{file};
+    HANDLE thread = CreateThread(nullptr, 0, run_lookup, job, 0, nullptr);
+    if (thread == nullptr) {
+        delete job;
+        return -1;
+    }
+    const DWORD waited = WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    if (waited != WAIT_OBJECT_0) return -1;
+    const long count = job->count;
+    delete job;
+    return count;
 }
 #else
 long count_in_child(const std::filesystem::path& file) {
