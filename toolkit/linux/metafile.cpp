@@ -45,10 +45,6 @@ void put_le32(std::string& b, std::size_t at, std::int32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((u >> (8 * i)) & 0xff);
 }
 
-constexpr std::uint32_t emr_header = 1;
-constexpr std::uint32_t emr_eof = 14;
-constexpr std::uint32_t emf_signature = 0x464D4520;  // " EMF"
-constexpr std::size_t emf_header_size = 88;          // up to szlMillimeters
 
 // Windows' MulDiv: rounds halves away from zero.
 std::int64_t mul_div(std::int64_t value, std::int64_t num, std::int64_t den) {
@@ -77,24 +73,10 @@ struct EmfLayout {
 
 // Checks every record and reads the size from the header.
 EmfLayout read_emf(const MetafileLibraries& lib, std::string_view emf, const std::string& name) {
-    if (emf.size() < emf_header_size) metafile_damaged(name, "its header ends early");
-    const std::uint32_t header_size = le32(emf, 4);
-    if (header_size < emf_header_size || header_size % 4 != 0) metafile_damaged(name, "its header is not valid");
-
-    std::size_t at = 0;
-    std::uint32_t count = 0;
-    for (;;) {
-        if (at + 8 > emf.size()) metafile_damaged(name, "the file ends early");
-        const std::uint32_t type = le32(emf, at), size = le32(emf, at + 4);
-        if (size < 8 || size % 4 != 0) metafile_damaged(name, "record " + std::to_string(count + 1) + " has a wrong size");
-        if (size > emf.size() - at) metafile_damaged(name, "the file ends early");
-        if ((type == emr_header) != (at == 0)) metafile_damaged(name, "its header is misplaced");
-        if (++count > max_metafile_records) metafile_too_complex(name);
-        if (checkable(type) && !lib.U_emf_record_safe(emf.data() + at))
-            metafile_damaged(name, "record " + std::to_string(count) + " is not valid");
-        if (type == emr_eof) break;
-        at += size;
-    }
+    walk_emf_records(emf, name, [&](std::uint32_t type, const char* record, std::uint32_t number) {
+        if (checkable(type) && !lib.U_emf_record_safe(record))
+            metafile_damaged(name, "record " + std::to_string(number) + " is not valid");
+    });
 
     // The frame is inclusive in theory; the old toolkit took right minus left.
     const std::int64_t left = sle32(emf, 24), top = sle32(emf, 28), right = sle32(emf, 32), bottom = sle32(emf, 36);
@@ -107,7 +89,7 @@ EmfLayout read_emf(const MetafileLibraries& lib, std::string_view emf, const std
     // are the finer measure of the reference device.
     double device_x = le32(emf, 72), device_y = le32(emf, 76);
     double um_x = 1000.0 * le32(emf, 80), um_y = 1000.0 * le32(emf, 84);
-    const std::uint32_t description_at = le32(emf, 64);
+    const std::uint32_t header_size = le32(emf, 4), description_at = le32(emf, 64);
     if (header_size >= 108 && (description_at == 0 || description_at >= 108)) {
         if (le32(emf, 100) > 0 && le32(emf, 104) > 0) um_x = le32(emf, 100), um_y = le32(emf, 104);
     }

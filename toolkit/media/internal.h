@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,5 +83,16 @@ EmfPicture wmf_to_emf(std::string_view bytes, const std::string& name);
 [[noreturn]] void metafile_damaged(const std::string& name, const std::string& why);
 [[noreturn]] void metafile_too_complex(const std::string& name);
 void check_metafile_size(const std::string& name, std::int64_t w, std::int64_t h);
+
+// Enhanced metafiles: the record types and header every decoder reads.
+inline constexpr std::uint32_t emr_header = 1;
+inline constexpr std::uint32_t emr_eof = 14;
+inline constexpr std::uint32_t emf_signature = 0x464D4520;  // " EMF"
+inline constexpr std::size_t emf_header_size = 88;          // up to szlMillimeters
+// Walks the records of an enhanced metafile up to its end-of-file record,
+// checking each one's size and place (damaged or too complex: PictureError),
+// and hands each to `check` with its type and its number, from 1.
+void walk_emf_records(std::string_view emf, const std::string& name,
+                      const std::function<void(std::uint32_t type, const char* record, std::uint32_t number)>& check);
 
 }  // namespace skarvel::media_detail

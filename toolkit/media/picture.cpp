@@ -78,6 +78,26 @@ void check_metafile_size(const std::string& name, std::int64_t w, std::int64_t h
     if (w > max_picture_side || h > max_picture_side || w * h > max_picture_pixels) too_large(name, w, h);
 }
 
+void walk_emf_records(std::string_view emf, const std::string& name,
+                      const std::function<void(std::uint32_t type, const char* record, std::uint32_t number)>& check) {
+    if (emf.size() < emf_header_size) metafile_damaged(name, "its header ends early");
+    const std::uint32_t header_size = le32(emf, 4);
+    if (header_size < emf_header_size || header_size % 4 != 0) metafile_damaged(name, "its header is not valid");
+    std::size_t at = 0;
+    std::uint32_t count = 0;
+    for (;;) {
+        if (at + 8 > emf.size()) metafile_damaged(name, "the file ends early");
+        const std::uint32_t type = le32(emf, at), size = le32(emf, at + 4);
+        if (size < 8 || size % 4 != 0) metafile_damaged(name, "record " + std::to_string(count + 1) + " has a wrong size");
+        if (size > emf.size() - at) metafile_damaged(name, "the file ends early");
+        if ((type == emr_header) != (at == 0)) metafile_damaged(name, "its header is misplaced");
+        if (++count > max_metafile_records) metafile_too_complex(name);
+        check(type, emf.data() + at, count);
+        if (type == emr_eof) break;
+        at += size;
+    }
+}
+
 // The file must start with `magic` to be a picture of `format` at all.
 void check_magic(std::string_view bytes, std::string_view magic, const char* format, const std::string& name) {
     if (bytes.empty()) throw PictureError("File " + name + " is empty");

@@ -30,10 +30,6 @@ std::uint32_t le16(std::string_view b, std::size_t at) { return byte_at(b, at) |
 std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
 std::int32_t sle32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(le32(b, at)); }
 
-constexpr std::uint32_t emr_header = 1;
-constexpr std::uint32_t emr_eof = 14;
-constexpr std::uint32_t emf_signature = 0x464D4520;  // " EMF"
-constexpr std::size_t emf_header_size = 88;
 constexpr std::uint32_t placeable_key = 0x9AC6CDD7;
 constexpr std::size_t placeable_size = 22;
 
@@ -47,21 +43,7 @@ std::int64_t mul_div(std::int64_t value, std::int64_t num, std::int64_t den) {
 bool is_emf(std::string_view b) { return b.size() >= 44 && le32(b, 0) == emr_header && le32(b, 40) == emf_signature; }
 
 void walk_emf(std::string_view emf, const std::string& name) {
-    if (emf.size() < emf_header_size) metafile_damaged(name, "its header ends early");
-    const std::uint32_t header_size = le32(emf, 4);
-    if (header_size < emf_header_size || header_size % 4 != 0) metafile_damaged(name, "its header is not valid");
-    std::size_t at = 0;
-    std::uint32_t count = 0;
-    for (;;) {
-        if (at + 8 > emf.size()) metafile_damaged(name, "the file ends early");
-        const std::uint32_t type = le32(emf, at), size = le32(emf, at + 4);
-        if (size < 8 || size % 4 != 0) metafile_damaged(name, "record " + std::to_string(count + 1) + " has a wrong size");
-        if (size > emf.size() - at) metafile_damaged(name, "the file ends early");
-        if ((type == emr_header) != (at == 0)) metafile_damaged(name, "its header is misplaced");
-        if (++count > max_metafile_records) metafile_too_complex(name);
-        if (type == emr_eof) break;
-        at += size;
-    }
+    walk_emf_records(emf, name, [](std::uint32_t, const char*, std::uint32_t) {});
 }
 
 void walk_wmf(std::string_view wmf, const std::string& name) {
