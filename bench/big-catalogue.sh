@@ -9,7 +9,7 @@
 #
 #   sh bench/big-catalogue.sh SKARVEL_TOOL SIZE_MB [SIZE_MB ...]
 #
-# Needs strace and GNU time (tools/setup-debian.sh installs both).
+# Needs strace and GNU time (scripts/setup-debian.sh installs both).
 set -eu
 tool="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 shift

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the benchmarks (Release, build-bench/) and runs them all: start-up to
-# first frame of the program and of the portable program (tools/build-portable.sh)
+# first frame of the program and of the portable program (scripts/build-portable.sh)
 # against the floor, then the micro-benchmarks, five repetitions
 # each (min, median and max of the five are printed). Everything goes to the
 # terminal and to build-bench/bench-results.txt.
@@ -21,7 +21,7 @@ cmake --build "$build" -j2 --target skarvel_first_frame skarvel_floor \
   skarvel_bench_profile skarvel_bench_ui skarvel_bench_decode >/dev/null
 # The portable program's start-up build, timed in the same runs (it needs
 # root for its Debian 11 root: sudo is asked for otherwise).
-sh tools/build-portable.sh >/dev/null
+sh scripts/build-portable.sh >/dev/null
 export PORTABLE_FIRST_FRAME=build-portable/skarvel_first_frame
 
 micro() {

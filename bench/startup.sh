@@ -9,7 +9,7 @@
 #   bash bench/startup.sh [BUILD_DIR] [RUNS] [WARMUP] [OTHER_FIRST_FRAME]
 #
 # With PORTABLE_FIRST_FRAME set (build-portable/skarvel_first_frame, from
-# tools/build-portable.sh), the portable program is timed in the same runs.
+# scripts/build-portable.sh), the portable program is timed in the same runs.
 #
 # Wall time is taken around each run with bash's microsecond clock, CPU time
 # (user + system) from bash's time; the peak resident set comes from GNU time
@@ -31,7 +31,7 @@ floor="$build/bench/skarvel_floor"
 for f in "$program" "$floor" ${other:+"$other"} ${portable:+"$portable"}; do
   [ -x "$f" ] || { echo "startup.sh: $f is missing; configure with -DSKARVEL_BENCH=ON and build it" >&2; exit 1; }
 done
-[ -x /usr/bin/time ] || { echo "startup.sh: GNU time is missing (tools/setup-debian.sh installs it)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "startup.sh: GNU time is missing (scripts/setup-debian.sh installs it)" >&2; exit 1; }
 
 # The program finds its catalogue beside itself, as on the disc.
 work="$(mktemp -d)"

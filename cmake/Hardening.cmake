@@ -9,7 +9,7 @@ include_guard(GLOBAL)
 
 add_compile_options(-fstack-protector-strong)
 if(WIN32)
-  # The Windows programs (tools/build-windows.sh): PE has no relro; the
+  # The Windows programs (scripts/build-windows.sh): PE has no relro; the
   # same ends are a relocatable image at a random base (high entropy) with
   # data that cannot be run.
   add_link_options(-fstack-protector-strong LINKER:--dynamicbase LINKER:--high-entropy-va LINKER:--nxcompat)

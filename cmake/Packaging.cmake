@@ -100,7 +100,7 @@ skarvel_copyright_text(SKARVEL_FONT_LICENCE_TEXT ${PROJECT_SOURCE_DIR}/assets/fo
                        FROM "This Font Software is licensed")
 # The portable program carries its libraries linked in; their copyright
 # files come with it (LIBRARIES.txt beside it, written by
-# tools/build-portable.sh) and are installed as copyright-libraries, which
+# scripts/build-portable.sh) and are installed as copyright-libraries, which
 # the copyright file's header then names. The choice is made when
 # installing, as for the program itself.
 set(SKARVEL_LIBRARIES_COMMENT "")
@@ -118,7 +118,7 @@ install(CODE "
   set(doc \"\${CMAKE_INSTALL_PREFIX}/share/doc/skarvel\")
   if(EXISTS \"${SKARVEL_PORTABLE_PROGRAM}\")
     if(NOT EXISTS \"${SKARVEL_PORTABLE_NOTICES}\")
-      message(FATAL_ERROR \"${SKARVEL_PORTABLE_NOTICES} is missing: sh tools/build-portable.sh writes it beside the program\")
+      message(FATAL_ERROR \"${SKARVEL_PORTABLE_NOTICES} is missing: sh scripts/build-portable.sh writes it beside the program\")
     endif()
     file(INSTALL DESTINATION \"\${doc}\" TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/copyright-portable\" RENAME copyright)
     file(INSTALL DESTINATION \"\${doc}\" TYPE FILE FILES \"${SKARVEL_PORTABLE_NOTICES}\" RENAME copyright-libraries)

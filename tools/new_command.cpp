@@ -62,7 +62,7 @@ struct Program {
 
 constexpr const char* kNoticesName = "LIBRARIES.txt";
 
-// The portable build's notices lie beside it (tools/build-portable.sh writes
+// The portable build's notices lie beside it (scripts/build-portable.sh writes
 // them with it).
 Program portable_build(const fs::path& path) {
     return Program{path, "the portable build", path.parent_path() / kNoticesName};
@@ -70,7 +70,7 @@ Program portable_build(const fs::path& path) {
 
 // Installed, the program is the one beside skarvel-tool in the same bin
 // folder (the package installs the portable build). In a build tree, the
-// portable build (tools/build-portable.sh) when it is there: it starts on
+// portable build (scripts/build-portable.sh) when it is there: it starts on
 // other machines too. Otherwise the build's stripped copy of the program,
 // which needs this machine's libraries. SKARVEL_PORTABLE_PROGRAM names
 // another portable build.
@@ -100,7 +100,7 @@ std::optional<Program> find_program() {
     if (is_program(stripped))
         return Program{stripped,
                        "a stripped copy of this machine's build, which needs this machine's libraries "
-                       "(sh tools/build-portable.sh makes the portable one)",
+                       "(sh scripts/build-portable.sh makes the portable one)",
                        {}};
     return std::nullopt;
 #endif
@@ -356,7 +356,7 @@ int new_collection(int argc, char** argv) {
     if (!program->notices.empty() && !fs::is_regular_file(program->notices, ec)) {
         std::fprintf(stderr,
                      "skarvel-tool new: %s has no %s beside it, the notices of the libraries it carries "
-                     "(sh tools/build-portable.sh writes them with it)\n",
+                     "(sh scripts/build-portable.sh writes them with it)\n",
                      native::bytes_from_path(program->path).c_str(), kNoticesName);
         return 1;
     }

@@ -5,7 +5,7 @@
 # packaged program and the packaged sample collection is clean, and what
 # lintian says (nothing at its default level, and no hardening missing).
 # The program in bin and in the sample is the portable build when there is
-# one (tools/build-portable.sh), byte for byte. Nothing is installed.
+# one (scripts/build-portable.sh), byte for byte. Nothing is installed.
 # usage: look_into_deb.sh BUILD_DIR CMAKE CPACK PORTABLE_PROGRAM
 set -u
 build="$1"; cmake="$2"; cpack="$3"; portable="$4"
@@ -116,7 +116,7 @@ fi
 
 # lintian at its default level (errors and warnings), and the hardening
 # tags, which it counts as information only.
-command -v lintian > /dev/null || { echo "lintian is missing (tools/setup-debian.sh installs it): not run"; exit 77; }
+command -v lintian > /dev/null || { echo "lintian is missing (scripts/setup-debian.sh installs it): not run"; exit 77; }
 lintian --info "$deb" > "$tmp/lintian.out" 2> "$tmp/lintian.err"
 status=$?
 grep -E '^[EW]: |^I: [^ ]+ hardening-' "$tmp/lintian.out" > "$tmp/lintian.tags"

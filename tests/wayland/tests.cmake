@@ -13,5 +13,5 @@ if(WAYLAND_CLIENT_FOUND)
   # software OpenGL made theirs miss their windows on a loaded machine.
   set_tests_properties(wayland.window PROPERTIES LABELS "wayland;runtime" TIMEOUT 180 RUN_SERIAL TRUE)
 else()
-  message(WARNING "wayland-client not found (tools/setup-debian.sh installs it): the Wayland test is left out")
+  message(WARNING "wayland-client not found (scripts/setup-debian.sh installs it): the Wayland test is left out")
 endif()

@@ -8,7 +8,7 @@
 # pictures, text drawn by other fonts (GDI's, not the carried ones).
 # Screenshots are left in OUT.
 # usage: real_window.sh SKARVEL.EXE COLLECTION [LINUX_SKARVEL] OUT
-#        (WINEPREFIX set; tools/test-windows.sh runs it)
+#        (WINEPREFIX set; scripts/test-windows.sh runs it)
 set -u
 if [ -z "${DISPLAY:-}" ]; then
   exec sh "$(dirname "$(readlink -f "$0")")/../with-display.sh" -s "-screen 0 1024x768x24" sh "$0" "$@"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The Windows programs under Wine: cross-builds them (tools/build-windows.sh),
+# The Windows programs under Wine: cross-builds them (scripts/build-windows.sh),
 # with the catalogue tests (test_catalogue.exe, googletest built from
 # Debian's sources), then runs under Wine, on a virtual display of their own:
 #   - the catalogue tests; those that cannot hold on Windows (POSIX modes,
@@ -24,11 +24,11 @@ cd "$(dirname "$0")/.."
 src="$(pwd)"
 build="${SKARVEL_BUILD_WINDOWS:-build-windows}"
 linux_build="${SKARVEL_BUILD:-build}"
-sh tools/build-windows.sh -DSKARVEL_TESTS=ON
+sh scripts/build-windows.sh -DSKARVEL_TESTS=ON
 build="$(cd "$build" && pwd)"
 
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-key="$(wine --version) $(dpkg-query -W -f='${Version}' fonts-wine) $(cksum < tools/test-windows.sh)"
+key="$(wine --version) $(dpkg-query -W -f='${Version}' fonts-wine) $(cksum < scripts/test-windows.sh)"
 if [ "$(cat "$WINEPREFIX/.skarvel-key" 2>/dev/null)" != "$key" ]; then
   rm -rf "$WINEPREFIX"
   start=$(date +%s)

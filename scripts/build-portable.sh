@@ -5,14 +5,14 @@
 #
 # It is built inside a Debian 11 root (glibc 2.31, g++ 10) made with
 # debootstrap from the archive the machine's apt uses, and kept in
-# build/roots (tools/make-root.sh) until this script or the package list
+# build/roots (scripts/make-root.sh) until this script or the package list
 # changes. SDL is the version this machine has (2.26, Debian 12's source
 # package: the archive no longer has all of Debian 11's), built static in the
 # Debian 11 root without the parts a browser window does not use, and kept
 # there until the way it is built changes; the other libraries are Debian
 # 11's static ones. Needs root (debootstrap, chroot, mount).
 #
-#   sh tools/build-portable.sh [--prepare]
+#   sh scripts/build-portable.sh [--prepare]
 #
 # --prepare makes the root and SDL only (the test command does it while the
 # normal build runs: the first time it is mostly downloading).
@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 roots="${SKARVEL_ROOTS:-build/roots}"
 out="${SKARVEL_BUILD_PORTABLE:-build-portable}"
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo SKARVEL_ROOTS="$roots" SKARVEL_BUILD_PORTABLE="$out" sh tools/build-portable.sh "$@"
+  exec sudo SKARVEL_ROOTS="$roots" SKARVEL_BUILD_PORTABLE="$out" sh scripts/build-portable.sh "$@"
 fi
 
 packages="g++ make cmake pkg-config dpkg-dev
@@ -29,7 +29,7 @@ libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libfreetype-dev libg
 libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev libxss-dev libxxf86vm-dev
 libxkbcommon-dev libwayland-dev wayland-protocols libegl-dev librsvg2-dev
 fonttools fonts-liberation2"
-root="$(sh tools/make-root.sh build-bullseye bullseye "$roots" $packages)"
+root="$(sh scripts/make-root.sh build-bullseye bullseye "$roots" $packages)"
 root="$(cd "$root" && pwd)"
 
 # The metafile decoders are opened from the machine the program runs on,

@@ -10,13 +10,13 @@ rm -rf build/sample
 mkdir -p build/sample
 cp -R sample/collection/. build/sample/
 # The collection carries the portable program when it has been built
-# (tools/build-portable.sh), as a disc would; else this build, stripped.
+# (scripts/build-portable.sh), as a disc would; else this build, stripped.
 if [ -x build-portable/skarvel ]; then
   echo "The sample carries the portable program (build-portable/skarvel)."
   cp build-portable/skarvel build/sample/skarvel
   cp build-portable/LIBRARIES.txt build/sample/LIBRARIES.txt
 else
-  echo "The sample carries this machine's build, stripped (sh tools/build-portable.sh makes the portable one)."
+  echo "The sample carries this machine's build, stripped (sh scripts/build-portable.sh makes the portable one)."
   cp build/app/skarvel-stripped build/sample/skarvel
 fi
 cd build/sample

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Tests the portable program (tools/build-portable.sh) as a stick would meet
+# Tests the portable program (scripts/build-portable.sh) as a stick would meet
 # it on other machines:
 # - what it needs at load time: glibc's own libraries and at most Xlib, no
 #   glibc symbol newer than 2.31, nothing of libstdc++ or libgcc (objdump);
@@ -15,10 +15,10 @@
 # - a collection laid out by skarvel-tool new carries this program and shows
 #   as the program built here shows it.
 #
-#   sh tools/test-portable.sh [NORMAL_SKARVEL]   (default build/app/skarvel)
-#   sh tools/test-portable.sh --prepare          makes the roots only
+#   sh scripts/test-portable.sh [NORMAL_SKARVEL]   (default build/app/skarvel)
+#   sh scripts/test-portable.sh --prepare          makes the roots only
 #
-# The roots are kept in build/roots (SKARVEL_ROOTS; tools/make-root.sh).
+# The roots are kept in build/roots (SKARVEL_ROOTS; scripts/make-root.sh).
 # Needs root.
 set -eu
 cd "$(dirname "$0")/.."
@@ -32,7 +32,7 @@ fi
 portable="$(readlink -f "${SKARVEL_BUILD_PORTABLE:-build-portable}")/skarvel"
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo SKARVEL_ROOTS="$roots" SKARVEL_BUILD_PORTABLE="${SKARVEL_BUILD_PORTABLE:-build-portable}" \
-    sh tools/test-portable.sh "${prepare:+--prepare}${prepare:-$normal}"
+    sh scripts/test-portable.sh "${prepare:+--prepare}${prepare:-$normal}"
 fi
 
 # The roots are made side by side (the downloads take most of the time), or
@@ -44,10 +44,10 @@ make_roots() {
   start=$(date +%s)
   makers=""
   for suite in $suites; do
-    sh tools/make-root.sh "run-$suite" "$suite" "$roots" libx11-6 libxext6 >"$made/$suite.root" &
+    sh scripts/make-root.sh "run-$suite" "$suite" "$roots" libx11-6 libxext6 >"$made/$suite.root" &
     makers="$makers $!"
   done
-  sh tools/make-root.sh run-bare bookworm "$roots" libx11-6 >"$made/bare.root" &
+  sh scripts/make-root.sh run-bare bookworm "$roots" libx11-6 >"$made/bare.root" &
   makers="$makers $!"
   for m in $makers; do wait "$m" || true; done
   echo "roots ready in $(($(date +%s) - start)) s"
@@ -63,7 +63,7 @@ if [ -n "$prepare" ]; then
   exit $status
 fi
 [ -x "$normal" ] || { echo "test-portable.sh: $normal is missing: build the program first" >&2; exit 1; }
-[ -x "$portable" ] || { echo "test-portable.sh: $portable is missing: run tools/build-portable.sh" >&2; exit 1; }
+[ -x "$portable" ] || { echo "test-portable.sh: $portable is missing: run scripts/build-portable.sh" >&2; exit 1; }
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

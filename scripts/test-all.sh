@@ -4,7 +4,7 @@
 # address and undefined-behaviour sanitizers and runs them there (any report
 # fails); then runs each fuzz target for a short while (when clang is there).
 # After the first build, the Windows build runs its tests under Wine
-# (tools/test-windows.sh).
+# (scripts/test-windows.sh).
 # The build folders can be named with SKARVEL_BUILD, SKARVEL_BUILD_ASAN and
 # SKARVEL_BUILD_FUZZ (default build, build-asan, build-fuzz).
 set -e
@@ -20,9 +20,9 @@ build_fuzz="${SKARVEL_BUILD_FUZZ:-build-fuzz}"
 # time is mostly downloading: it runs while this machine's build compiles.
 # Needs root (debootstrap, chroot): through sudo otherwise.
 mkdir -p "$build/roots"
-SKARVEL_ROOTS="$build/roots" sh tools/build-portable.sh --prepare >"$build/roots/prepare-build.log" 2>&1 &
+SKARVEL_ROOTS="$build/roots" sh scripts/build-portable.sh --prepare >"$build/roots/prepare-build.log" 2>&1 &
 prepare_build=$!
-SKARVEL_ROOTS="$build/roots" sh tools/test-portable.sh --prepare >"$build/roots/prepare-run.log" 2>&1 &
+SKARVEL_ROOTS="$build/roots" sh scripts/test-portable.sh --prepare >"$build/roots/prepare-run.log" 2>&1 &
 prepare_run=$!
 # Nothing of them outlives a failure.
 trap 'wait' EXIT
@@ -37,14 +37,14 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs"
 # Before the tests: the package and skarvel-tool new carry the portable program.
 prepared "$prepare_build" "$build/roots/prepare-build.log"
-SKARVEL_ROOTS="$build/roots" sh tools/build-portable.sh
+SKARVEL_ROOTS="$build/roots" sh scripts/build-portable.sh
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 prepared "$prepare_run" "$build/roots/prepare-run.log"
-SKARVEL_ROOTS="$build/roots" sh tools/test-portable.sh "$build/app/skarvel"
+SKARVEL_ROOTS="$build/roots" sh scripts/test-portable.sh "$build/app/skarvel"
 
 # The Windows programs, cross-built and run under Wine; their window is
 # compared with the Linux program's just built.
-SKARVEL_BUILD="$build" sh tools/test-windows.sh
+SKARVEL_BUILD="$build" sh scripts/test-windows.sh
 
 # The sanitizer build. The package test is left out: it inspects the layout
 # of the Debian package, which the normal build's test covers; a package of
@@ -58,4 +58,4 @@ LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir "$build_asan" --output-on-failure -j"$jobs" -LE '^package$'
 
-sh tools/fuzz-short.sh "$build_fuzz"
+sh scripts/fuzz-short.sh "$build_fuzz"
