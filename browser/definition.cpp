@@ -1,5 +1,6 @@
 #include "browser/definition.h"
 
+#include <array>
 #include <string>
 
 #include "browser/form1.h"
@@ -25,11 +26,32 @@ ControlRow link_label(const char* name, Rect bounds, Handler click) {
     return {.name = name, .kind = ControlKind::label, .bounds = bounds, .hand = true, .font = red, .click = click};
 }
 
-ControlRow category_button(const char* name, Rect bounds, const char* picture, Handler click, Handler move,
-                           bool auto_size = false) {
-    return {.name = name, .kind = ControlKind::image, .bounds = bounds, .hand = true, .stored_picture = picture,
-            .auto_size = auto_size, .click = click, .pointer_move = move};
+// Where each category button stands, and its handlers; the rest of it comes
+// from the collection's shape.
+struct CategoryPlace {
+    Point at;
+    Handler click;
+    Handler pointer_move;
+};
+
+constexpr std::array<CategoryPlace, shape::category_count> category_places = {{
+    {{240, 100}, &TForm1::click_demo, &TForm1::pakeisti_demo},
+    {{322, 100}, &TForm1::click_shareware, &TForm1::pakeisti_shareware},
+    {{462, 100}, &TForm1::click_patch, &TForm1::pakeisti_patch},
+    {{558, 100}, &TForm1::click_software, &TForm1::pakeisti_software},
+    {{689, 100}, &TForm1::click_video, &TForm1::pakeisti_drivers},
+}};
+
+ControlRow category_button(int row) {
+    const shape::Category& category = shape::categories[row];
+    const CategoryPlace& place = category_places[row];
+    return {.name = category.button.data(), .kind = ControlKind::image,
+            .bounds = {place.at.x, place.at.y, category.button_size.width, category.button_size.height},
+            .hand = true, .stored_picture = category.start_picture.data(), .auto_size = category.button_auto_size,
+            .click = place.click, .pointer_move = place.pointer_move};
 }
+
+Rect sized(Point at, shape::PixelSize size) { return {at.x, at.y, size.width, size.height}; }
 
 std::vector<ControlRow> make_definition() {
     static const char* const strip_names[] = {"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8"};
@@ -55,18 +77,11 @@ std::vector<ControlRow> make_definition() {
          .pointer_move = &TForm1::p_mygtukus},
         {.name = "pavadinimas", .kind = ControlKind::label, .bounds = {240, 150, 553, 33}, .font = title_font,
          .alignment = Alignment::center, .opaque = true, .background = Color::from_colorref(3811870)},
-        category_button("demo", {240, 100, 81, 31}, "demo.jpg", &TForm1::click_demo, &TForm1::pakeisti_demo, true),
-        category_button("shareware", {322, 100, 141, 31}, "shareware.jpg", &TForm1::click_shareware,
-                        &TForm1::pakeisti_shareware),
-        category_button("patch", {462, 100, 97, 31}, "patch.jpg", &TForm1::click_patch, &TForm1::pakeisti_patch),
-        category_button("software", {558, 100, 132, 31}, "software.jpg", &TForm1::click_software,
-                        &TForm1::pakeisti_software),
-        category_button("drivers", {689, 100, 103, 31}, "video.jpg", &TForm1::click_video,
-                        &TForm1::pakeisti_drivers),
-        caption_label("tipas1", {472, 280, 80, 18}, "Tipas:"),
-        {.name = "aprasas", .bounds = {270, 0, 530, 100}, .stored_picture = "aprasas.jpg",
-         .pointer_move = &TForm1::p_mygtukus},
     };
+    for (int row = 0; row < shape::category_count; ++row) rows.push_back(category_button(row));
+    rows.push_back(caption_label("tipas1", {472, 280, 80, 18}, "Tipas:"));
+    rows.push_back({.name = shape::header_control.data(), .bounds = sized({270, 0}, shape::header_size),
+                    .stored_picture = "aprasas.jpg", .pointer_move = &TForm1::p_mygtukus});
     for (int i = 1; i <= slot_count; ++i)
         rows.push_back({.name = strip_names[i - 1], .bounds = slot_bounds(i), .stored_picture = "strip.jpg"});
     for (int i = 1; i <= slot_count; ++i)
@@ -81,7 +96,8 @@ std::vector<ControlRow> make_definition() {
         value_label("zanras", {544, 200, 250, 18}),
         caption_label("reikalavimai1", {472, 300, 97, 18}, "Reikalavimai:"),
         {.name = "reikalavimai", .kind = ControlKind::label, .bounds = {472, 324, 321, 29}, .word_wrap = true},
-        {.name = "screenshot", .bounds = {240, 190, 220, 165}, .hand = true, .click = &TForm1::big_pic},
+        {.name = shape::screenshot_control.data(), .bounds = sized({240, 190}, shape::screenshot_size), .hand = true,
+         .click = &TForm1::big_pic},
         {.name = "aprasymas", .kind = ControlKind::label, .bounds = {240, 360, 553, 33}, .word_wrap = true},
         {.name = "Image1", .bounds = {0, 408, 128, 20}, .stored_picture = "credit.jpg"},
         {.name = "Button1", .kind = ControlKind::button, .bounds = {664, 400, 105, 29}, .hand = true,

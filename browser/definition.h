@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "browser/shape.h"
 #include "toolkit/control.h"
 #include "toolkit/geometry.h"
 #include "toolkit/media.h"
@@ -32,11 +33,13 @@ struct ControlRow {
     Handler pointer_move = nullptr;
 };
 
-inline constexpr int slot_count = 8;
+inline constexpr int slot_count = shape::slot_count;
 // Slot i (1..8) lies at 18, 161 + 30 (i - 1).
-inline constexpr Rect slot_bounds(int i) { return {18, 161 + 30 * (i - 1), 200, 20}; }
+inline constexpr Rect slot_bounds(int i) {
+    return {18, 161 + 30 * (i - 1), shape::slot_size.width, shape::slot_size.height};
+}
 
-inline constexpr Size browser_client_size{800, 432};
+inline constexpr Size browser_client_size{shape::window_size.width, shape::window_size.height};
 
 const std::vector<ControlRow>& browser_definition();
 

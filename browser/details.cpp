@@ -14,34 +14,35 @@ namespace {
 // The text fields, in the order they are looked up; each shows a value
 // label and, for most, a caption label beside it.
 struct TextField {
-    const char* key;
-    std::size_t capacity;
+    const shape::EntryKey& key;
     Label* TForm1::*value;
     Label* TForm1::*caption;
 };
 
 constexpr std::array<TextField, 8> text_fields = {{
-    {"pavadinimas", 80, &TForm1::pavadinimas, nullptr},
-    {"kurejas", 80, &TForm1::kurejas, &TForm1::kurejas1},
-    {"leidejas", 80, &TForm1::leidejas, &TForm1::leidejas1},
-    {"dydis", 80, &TForm1::dydis, &TForm1::dydis1},
-    {"rusis", 80, &TForm1::zanras, &TForm1::zanras1},
-    {"reikalavimai", 80, &TForm1::reikalavimai, &TForm1::reikalavimai1},
-    {"aprasymas", 250, &TForm1::aprasymas, nullptr},
+    {shape::entry_key("pavadinimas"), &TForm1::pavadinimas, nullptr},
+    {shape::entry_key("kurejas"), &TForm1::kurejas, &TForm1::kurejas1},
+    {shape::entry_key("leidejas"), &TForm1::leidejas, &TForm1::leidejas1},
+    {shape::entry_key("dydis"), &TForm1::dydis, &TForm1::dydis1},
+    {shape::entry_key("rusis"), &TForm1::zanras, &TForm1::zanras1},
+    {shape::entry_key("reikalavimai"), &TForm1::reikalavimai, &TForm1::reikalavimai1},
+    {shape::entry_key("aprasymas"), &TForm1::aprasymas, nullptr},
     // The type has a caption label, but it is never shown.
-    {"tipas", 80, &TForm1::tipas, nullptr},
+    {shape::entry_key("tipas"), &TForm1::tipas, nullptr},
 }};
 
+constexpr const shape::EntryKey& screenshot_key = shape::entry_key("pic_small");
+
 struct TargetField {
-    const char* key;
+    const shape::EntryKey& key;
     std::string TForm1::State::*target;
 };
 
 constexpr std::array<TargetField, 4> target_fields = {{
-    {"install", &TForm1::State::install_target},
-    {"pic_big", &TForm1::State::big_picture_path},
-    {"kurejo_linkas", &TForm1::State::developer_link},
-    {"leidejo_linkas", &TForm1::State::publisher_link},
+    {shape::entry_key("install"), &TForm1::State::install_target},
+    {shape::entry_key("pic_big"), &TForm1::State::big_picture_path},
+    {shape::entry_key("kurejo_linkas"), &TForm1::State::developer_link},
+    {shape::entry_key("leidejo_linkas"), &TForm1::State::publisher_link},
 }};
 
 }  // namespace
@@ -50,11 +51,11 @@ void TForm1::show_entry(int slot) {
     state.slot_shown = slot;
     screenshot->set_enabled(true);
     const std::string path = category_file_path(category_file);
-    const std::string section = "file" + std::to_string(slot);
+    const std::string section = shape::slot_section(slot);
     // A lookup that does not count changes nothing: the field keeps what the
     // previous entry left in it.
     for (const TextField& field : text_fields) {
-        Lookup found = lookup_in(path, section, field.key, field.capacity);
+        Lookup found = lookup_in(path, section, field.key.key, field.key.capacity);
         if (!found.counts()) continue;
         state.field_value = found.value;
         bool shown = !is_none(state.field_value);
@@ -62,7 +63,7 @@ void TForm1::show_entry(int slot) {
         if (field.caption) (this->*field.caption)->set_visible(shown);
         if (shown) (this->*field.value)->set_caption(state.field_value);
     }
-    Lookup small = lookup_in(path, section, "pic_small", 80);
+    Lookup small = lookup_in(path, section, screenshot_key.key, screenshot_key.capacity);
     if (small.counts()) {
         state.field_value = small.value;
         bool shown = !is_none(state.field_value);
@@ -86,7 +87,7 @@ void TForm1::show_entry(int slot) {
 
 void TForm1::store_targets(const std::string& path, const std::string& section) {
     for (const TargetField& field : target_fields) {
-        Lookup found = lookup_in(path, section, field.key, 80);
+        Lookup found = lookup_in(path, section, field.key.key, field.key.capacity);
         if (found.counts()) state.*field.target = found.value;
     }
 }

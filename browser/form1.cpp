@@ -124,6 +124,8 @@ void TForm1::build() {
         m[i - 1] = bound<Image>(*this, ("m" + std::to_string(i)).c_str());
         game[i - 1] = bound<Label>(*this, ("game" + std::to_string(i)).c_str());
     }
+    for (int row = 0; row < shape::category_count; ++row)
+        category_buttons[row] = bound<Image>(*this, shape::categories[row].button.data());
     Button1 = bound<Button>(*this, "Button1");
 }
 
@@ -132,13 +134,14 @@ void TForm1::pradzia() {
     Lookup title = title_lookup();
     // The collection title has no "none" test: a title "none" is shown as it is.
     if (title.counts()) set_caption(title.value);
-    category_file = "zaidimai.ini";
+    category_file = shape::categories[shape::first_category].file;
     duomenu_ivedimas();
 }
 
 void TForm1::duomenu_ivedimas() {
+    constexpr const shape::EntryKey& slot_title = shape::entry_key("pavadinimas");
     for (int i = 1; i <= slot_count; ++i) {
-        Lookup title = catalogue_lookup(category_file, "file" + std::to_string(i), "pavadinimas", 80);
+        Lookup title = catalogue_lookup(category_file, shape::slot_section(i), slot_title.key, slot_title.capacity);
         // A title that does not count leaves the slot as it was, with its old text.
         if (!title.counts()) continue;
         state.slot_title = title.value;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "browser/shape.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 
@@ -36,8 +37,10 @@ public:
 #define SKARVEL_DECLARE(name) Label* name = nullptr;
     SKARVEL_BROWSER_LABELS(SKARVEL_DECLARE)
 #undef SKARVEL_DECLARE
-    std::array<Image*, 8> m{};     // slot strips m1 .. m8
-    std::array<Label*, 8> game{};  // slot titles game1 .. game8
+    std::array<Image*, shape::slot_count> m{};     // slot strips m1 .. m8
+    std::array<Label*, shape::slot_count> game{};  // slot titles game1 .. game8
+    // The category buttons (demo .. drivers), in the shape's order.
+    std::array<Image*, shape::category_count> category_buttons{};
     Button* Button1 = nullptr;
 
     // The file, within the catalogue folder, of the current category.
@@ -87,11 +90,10 @@ public:
         std::string big_picture_path;
         std::string developer_link;
         std::string publisher_link;
-        int games_header_shown = 0;
-        int patch_header_shown = 0;
-        int software_header_shown = 0;
-        int video_header_shown = 0;
-        std::array<int, 5> lit{};  // demo, shareware, patch, software, drivers
+        // 1 while a category's header is showing, by the row of the first
+        // category that shows that header (shape::header_of).
+        std::array<int, shape::category_count> header_shown{};
+        std::array<int, shape::category_count> lit{};  // by category row: 1 while its button is lit
         int category = 0;          // the row of the category listed
         int slot_shown = 0;        // 1 to 8: the slot of this list shown last; 0: none yet
     } state;
@@ -102,7 +104,7 @@ public:
     void store_targets(const std::string& path, const std::string& section);
     void light(int button);
     void restore(int button);
-    Image* category_button(int button) const;
+    void hover(int button);
 
     // The keyboard's way to what a click does.
     void press_category_key(int step);

@@ -1,77 +1,39 @@
 // Lighting a category button while the pointer is over it. There is no
 // pointer-leave event: a button is put back when the pointer moves over a
 // neighbour or over one of the large background pictures.
-#include <array>
-#include <initializer_list>
-
 #include "browser/form1.h"
 
 namespace skarvel {
 
-namespace {
-
-enum : int { demo_button, shareware_button, patch_button, software_button, drivers_button };
-
-struct ButtonPictures {
-    const char* lit;
-    const char* normal;
-};
-
-constexpr std::array<ButtonPictures, 5> pictures = {{
-    {"buttons\\demo_red.jpg", "buttons\\demo.jpg"},
-    {"buttons\\shareware_red.jpg", "buttons\\shareware.jpg"},
-    {"buttons\\patch_red.jpg", "buttons\\patch.jpg"},
-    {"buttons\\software_red.jpg", "buttons\\software.jpg"},
-    {"buttons\\video_red.jpg", "buttons\\video.jpg"},
-}};
-
-}  // namespace
-
-Image* TForm1::category_button(int button) const {
-    const std::array<Image*, 5> buttons = {demo, shareware, patch, software, drivers};
-    return buttons.at(button);
-}
-
 // A failed load leaves the mark as it was, so the next move tries again.
 void TForm1::light(int button) {
     if (state.lit.at(button) != 0) return;
-    category_button(button)->load_from_file(pictures[button].lit);
+    category_buttons.at(button)->load_from_file(std::string(shape::categories[button].lit_picture));
     state.lit[button] = 1;
 }
 
 void TForm1::restore(int button) {
     if (state.lit.at(button) != 1) return;
-    category_button(button)->load_from_file(pictures[button].normal);
+    category_buttons.at(button)->load_from_file(std::string(shape::categories[button].plain_picture));
     state.lit[button] = 0;
 }
 
-void TForm1::pakeisti_demo() {
-    light(demo_button);
-    restore(shareware_button);
+// The pointer over a button: it lights, and its neighbours, the buttons the
+// pointer can have come from, are put back (left first).
+void TForm1::hover(int button) {
+    light(button);
+    if (button > 0) restore(button - 1);
+    if (button + 1 < shape::category_count) restore(button + 1);
 }
 
-void TForm1::pakeisti_shareware() {
-    light(shareware_button);
-    for (int b : {demo_button, patch_button}) restore(b);
-}
-
-void TForm1::pakeisti_patch() {
-    light(patch_button);
-    for (int b : {shareware_button, software_button}) restore(b);
-}
-
-void TForm1::pakeisti_software() {
-    light(software_button);
-    for (int b : {patch_button, drivers_button}) restore(b);
-}
-
-void TForm1::pakeisti_drivers() {
-    light(drivers_button);
-    restore(software_button);
-}
+void TForm1::pakeisti_demo() { hover(0); }
+void TForm1::pakeisti_shareware() { hover(1); }
+void TForm1::pakeisti_patch() { hover(2); }
+void TForm1::pakeisti_software() { hover(3); }
+void TForm1::pakeisti_drivers() { hover(4); }
 
 void TForm1::p_mygtukus() {
-    for (int b : {demo_button, shareware_button, patch_button, software_button, drivers_button}) restore(b);
+    for (int button = 0; button < shape::category_count; ++button) restore(button);
 }
 
 }  // namespace skarvel

@@ -1,6 +1,5 @@
 // The keyboard: every key does what a click on some control does, through
 // that control's own handler, so a key and the mouse never differ.
-#include <array>
 #include <string>
 #include <vector>
 
@@ -10,11 +9,6 @@
 namespace skarvel {
 
 namespace {
-
-Control* category_control(TForm1& form, int row) {
-    const std::array<Image*, 5> buttons = {form.demo, form.shareware, form.patch, form.software, form.drivers};
-    return buttons.at(row);
-}
 
 void click(Control* control) {
     if (control && control->takes_pointer() && control->on_click) control->on_click();
@@ -27,8 +21,9 @@ bool TForm1::on_key(const std::string& key) {
         press_category_key(key == "Left" ? -1 : 1);
         return true;
     }
-    if (key.size() == 5 && key.compare(0, 4, "Alt+") == 0 && key[4] >= '1' && key[4] <= '5') {
-        click(category_control(*this, key[4] - '1'));
+    // Alt+1 .. Alt+5: the category buttons, left to right.
+    if (key.size() == 5 && key.compare(0, 4, "Alt+") == 0 && key[4] >= '1' && key[4] - '1' < shape::category_count) {
+        click(category_buttons.at(key[4] - '1'));
         return true;
     }
     if (key == "Up" || key == "Down" || key == "Home" || key == "End") {
@@ -40,8 +35,8 @@ bool TForm1::on_key(const std::string& key) {
 
 void TForm1::press_category_key(int step) {
     const int row = state.category + step;
-    if (row < 0 || row > 4) return;  // no wrapping round: the ends stay ends
-    click(category_control(*this, row));
+    if (row < 0 || row >= shape::category_count) return;  // no wrapping round: the ends stay ends
+    click(category_buttons.at(row));
 }
 
 void TForm1::press_entry_key(const std::string& key) {

@@ -226,7 +226,7 @@ public:
             data_dir_ = *data.path;
             if (data.case_only) case_warning(shown(data_dir_), 0, "the catalogue folder", "data", data_dir_);
             check_title_file();
-            for (const CategoryFile& category : kCategoryFiles) check_category_file(category);
+            for (const shape::Category& category : shape::categories) check_category_file(category);
         }
         check_buttons();
 
@@ -586,16 +586,17 @@ private:
     // ---- files -----------------------------------------------------------
 
     void check_title_file() {
-        const auto file = read_catalogue_file(kTitleFile, "the window caption stays empty");
+        const auto file = read_catalogue_file(shape::title_file, "the window caption stays empty");
         if (!file) return;
-        const auto sections = check_lines(file->shown, file->scan, {fold_ascii(kTitleSection)},
-                                          {std::string(kTitleKey)}, "this file holds only [Skarvel]");
-        const auto section = sections.find(fold_ascii(kTitleSection));
+        const auto sections = check_lines(file->shown, file->scan, {fold_ascii(shape::title_section)},
+                                          {std::string(shape::title_key)}, "this file holds only [Skarvel]");
+        const auto section = sections.find(fold_ascii(shape::title_section));
         if (section == sections.end()) {
             error(file->shown, 0, "no section [Skarvel]: the window caption stays empty");
             return;
         }
-        const Value title = read_value(*file, section->second, kTitleSection, kTitleKey, kTitleCapacity);
+        const Value title =
+            read_value(*file, section->second, shape::title_section, shape::title_key, shape::title_capacity);
         if (!title.present) {
             error(file->shown, file->scan.lines[section->second].number,
                   "[Skarvel] has no pavadinimas: the window caption stays empty");
@@ -607,26 +608,26 @@ private:
                       " has fewer than 3 bytes and does not count: the window caption stays empty");
             return;
         }
-        check_cut(*file, title, kTitleKey, kTitleCapacity);
+        check_cut(*file, title, shape::title_key, shape::title_capacity);
         if (is_none(title.kept) || almost_none(title.kept))
             warning(file->shown, title.line,
                     "pavadinimas " + in_quotes(title.kept) +
                         " becomes the window caption as it is: the title is never hidden");
     }
 
-    void check_category_file(const CategoryFile& category) {
-        const std::string button(category.button);
+    void check_category_file(const shape::Category& category) {
+        const std::string button(category.word);
         const auto file = read_catalogue_file(
             category.file,
             "the " + button + " category has no entries of its own: its slots keep what they showed before");
         if (!file) return;
         std::set<std::string> sections;
-        for (int n = 1; n <= kSlots; ++n) sections.insert("file" + std::to_string(n));
+        for (int n = 1; n <= shape::slot_count; ++n) sections.insert(shape::slot_section(n));
         std::set<std::string> keys;
-        for (const EntryKey& k : kEntryKeys) keys.insert(std::string(k.key));
+        for (const shape::EntryKey& k : shape::entry_keys) keys.insert(std::string(k.key));
         const auto first = check_lines(file->shown, file->scan, sections, keys, "the slots are [file1] to [file8]");
-        for (int n = 1; n <= kSlots; ++n) {
-            const std::string name = "file" + std::to_string(n);
+        for (int n = 1; n <= shape::slot_count; ++n) {
+            const std::string name = shape::slot_section(n);
             const auto found = first.find(name);
             if (found == first.end()) {
                 error(file->shown, 0,
@@ -643,7 +644,7 @@ private:
         const std::string slot_text = "slot " + std::to_string(slot);
         std::vector<std::string> absent;
         bool screenshot_shown = false;
-        for (const EntryKey& k : kEntryKeys) {
+        for (const shape::EntryKey& k : shape::entry_keys) {
             const Value v = read_value(file, section_index, section, k.key, k.capacity);
             const bool title = k.key == "pavadinimas";
             if (!v.present) {
@@ -660,7 +661,7 @@ private:
                                              : std::string(k.key) + " " + in_quotes(v.kept) + " has fewer than 3 bytes";
                 const std::string effect =
                     title ? slot_text + " keeps what it showed before (write none to hide the slot)"
-                    : k.role == KeyRole::label || k.role == KeyRole::picture
+                    : k.role == shape::KeyRole::label || k.role == shape::KeyRole::picture
                         ? "the entry shown before leaves " + std::string(k.what) + " as it was (write none to hide it)"
                         : "the entry shown before leaves " + std::string(k.what) + " (write none for no target)";
                 error(file.shown, v.line, what + " and does not count: " + effect);
@@ -669,30 +670,30 @@ private:
             check_cut(file, v, k.key, k.capacity);
             if (title && is_none(v.kept)) return;  // a hidden slot: nothing else of it is ever read
             if (almost_none(v.kept)) {
-                const std::string is_text = k.role == KeyRole::label    ? "it is shown as text"
-                                            : k.role == KeyRole::target ? "it is opened as a file of that name"
+                const std::string is_text = k.role == shape::KeyRole::label    ? "it is shown as text"
+                                            : k.role == shape::KeyRole::target ? "it is opened as a file of that name"
                                                                         : "it is loaded as a picture file of that name";
                 error(file.shown, v.line,
                       std::string(k.key) + " " + in_quotes(v.kept) + " is not none (only none in lower case hides a " +
-                          (k.role == KeyRole::label || k.role == KeyRole::picture ? "field" : "target") +
+                          (k.role == shape::KeyRole::label || k.role == shape::KeyRole::picture ? "field" : "target") +
                           "): " + is_text);
-                if (k.role == KeyRole::picture) return;  // the load fails there and nothing after it is read
+                if (k.role == shape::KeyRole::picture) return;  // the load fails there and nothing after it is read
                 continue;
             }
             switch (k.role) {
-                case KeyRole::label:
+                case shape::KeyRole::label:
                     check_ampersand(file, v, k.key);
                     if (title) check_fit(file, v, "game" + std::to_string(slot), "the slot title");
                     check_fit(file, v, label_of(k.key), std::string(k.key));
                     break;
-                case KeyRole::picture:
+                case shape::KeyRole::picture:
                     if (is_none(v.kept)) break;
                     screenshot_shown = true;
                     check_picture(v.kept, {file.shown, v.line, "pic_small: ", "a click on the entry",
                                            control_size("screenshot"), false, false,
                                            "; the entry's install target, big picture and links are then not read"});
                     break;
-                case KeyRole::big:
+                case shape::KeyRole::big:
                     if (is_none(v.kept)) {
                         if (screenshot_shown)
                             warning(file.shown, v.line,
@@ -704,7 +705,7 @@ private:
                     check_picture(v.kept, {file.shown, v.line, "pic_big: ", "a click on the screenshot", std::nullopt,
                                            false, false, ""});
                     break;
-                case KeyRole::target:
+                case shape::KeyRole::target:
                     check_target(file, v, k.key,
                                  k.key == "install"         ? "the action button"
                                  : k.key == "kurejo_linkas" ? "a click on the developer"
@@ -749,7 +750,7 @@ private:
     }
 
     void check_buttons() {
-        for (const ButtonPicture& b : kButtonPictures) {
+        for (const ButtonPicture& b : button_pictures()) {
             const std::string name(b.name);
             const Located where = locate(name, root_);
             const std::string file = where.path ? shown(*where.path) : with_slashes(name);
@@ -779,8 +780,8 @@ CheckReport check_collection(const fs::path& root) {
 
 bool looks_like_catalogue_folder(const fs::path& dir) {
     if (locate("data", dir).path) return false;
-    if (locate(kTitleFile, dir).path) return true;
-    for (const CategoryFile& category : kCategoryFiles)
+    if (locate(shape::title_file, dir).path) return true;
+    for (const shape::Category& category : shape::categories)
         if (locate(category.file, dir).path) return true;
     return false;
 }

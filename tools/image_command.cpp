@@ -67,9 +67,9 @@ std::string volume_label(const std::string& title_utf8) {
 }
 
 std::string collection_title(const fs::path& root) {
-    const auto file = resolve_path("data\\" + std::string(kTitleFile), root);
+    const auto file = resolve_path("data\\" + std::string(shape::title_file), root);
     if (!file) return "";
-    const auto title = read_profile_string(*file, kTitleSection, kTitleKey, kTitleCapacity);
+    const auto title = read_profile_string(*file, shape::title_section, shape::title_key, shape::title_capacity);
     return title.value.size() > 2 ? decode_for_display(title.value) : "";
 }
 

@@ -139,38 +139,57 @@ constexpr std::string_view kTitleText =
     "[Skarvel]\n"
     "pavadinimas=Mano rinkinys\n";
 
-constexpr std::string_view kKeyGuide =
-    ";\n"
-    "; Each section [file1] to [file8] is one slot of the list. Its keys, with the\n"
-    "; longest value the program keeps (in bytes):\n"
-    ";   pavadinimas     the title, in the list and above the details (79)\n"
-    ";   kurejas         the developer, shown as a link (79)\n"
-    ";   leidejas        the publisher, shown as a link (79)\n"
-    ";   dydis           the size (79)\n"
-    ";   rusis           the genre (79)\n"
-    ";   reikalavimai    the system requirements (79)\n"
-    ";   aprasymas       the description, two lines (249)\n"
-    ";   tipas           the type (79)\n"
-    ";   pic_small       the screenshot: a 220 x 165 JPEG picture (79)\n"
-    ";   install         what the action button opens: a program, a file, a folder\n"
-    ";                   or a web address (79)\n"
-    ";   pic_big         the picture a click on the screenshot shows (79)\n"
-    ";   kurejo_linkas   what a click on the developer opens (79)\n"
-    ";   leidejo_linkas  what a click on the publisher opens (79)\n"
-    ";\n"
-    "; - none, in lower case, hides a field; as the title it hides the slot.\n"
-    "; - A missing key or a value of fewer than 3 bytes changes nothing: the field\n"
-    ";   keeps what the entry shown before left there. So give every entry all\n"
-    ";   thirteen keys, none where it has nothing.\n"
-    "; - File names are relative to this collection's folder; \\ and / both work.\n"
-    "; - Write && for an ampersand: a single & underlines the next letter.\n"
-    "; - Text in Windows-1257, as here, or in UTF-8.\n"
-    "; - Check the collection with: skarvel-tool check FOLDER\n"
-    ";\n"
-    "; An example entry; replace it with your own, and fill [file2] and on likewise.\n";
+// What the guide atop each category file says of each key, in the shape's
+// order; the byte limits come from the shape.
+constexpr std::string_view kKeyMeanings[] = {
+    "the title, in the list and above the details",
+    "the developer, shown as a link",
+    "the publisher, shown as a link",
+    "the size",
+    "the genre",
+    "the system requirements",
+    "the description, two lines",
+    "the type",
+    "the screenshot: a ",  // the size follows, from the shape
+    "what the action button opens: a program, a file, a folder\n;                   or a web address",
+    "the picture a click on the screenshot shows",
+    "what a click on the developer opens",
+    "what a click on the publisher opens",
+};
+static_assert(std::size(kKeyMeanings) == shape::entry_keys.size());
 
+std::string key_guide() {
+    std::string text = ";\n; Each section [" + shape::slot_section(1) + "] to [" +
+                       shape::slot_section(shape::slot_count) +
+                       "] is one slot of the list. Its keys, with the\n"
+                       "; longest value the program keeps (in bytes):\n";
+    for (std::size_t i = 0; i < shape::entry_keys.size(); ++i) {
+        const shape::EntryKey& k = shape::entry_keys[i];
+        std::string meaning(kKeyMeanings[i]);
+        if (k.role == shape::KeyRole::picture)
+            meaning += std::to_string(shape::screenshot_size.width) + " x " +
+                       std::to_string(shape::screenshot_size.height) + " JPEG picture";
+        std::string key(k.key);
+        key.resize(16, ' ');
+        text += ";   " + key + meaning + " (" + std::to_string(k.max_bytes()) + ")\n";
+    }
+    text +=
+        ";\n"
+        "; - none, in lower case, hides a field; as the title it hides the slot.\n"
+        "; - A missing key or a value of fewer than 3 bytes changes nothing: the field\n"
+        ";   keeps what the entry shown before left there. So give every entry all\n"
+        ";   thirteen keys, none where it has nothing.\n"
+        "; - File names are relative to this collection's folder; \\ and / both work.\n"
+        "; - Write && for an ampersand: a single & underlines the next letter.\n"
+        "; - Text in Windows-1257, as here, or in UTF-8.\n"
+        "; - Check the collection with: skarvel-tool check FOLDER\n"
+        ";\n"
+        "; An example entry; replace it with your own, and fill [file2] and on likewise.\n";
+    return text;
+}
+
+// One example entry per category, in the shape's order.
 struct Example {
-    std::string_view file;
     std::string_view about;  // the category, for the file's first comment
     std::string_view title;
     std::string_view genre;
@@ -179,21 +198,19 @@ struct Example {
 };
 
 constexpr Example kExamples[] = {
-    {"zaidimai.ini", "game demos (button DEMO)", "Pavyzdinis žaidimas", "Nuotykių žaidimas", "Demonstracinė versija",
-     "setup\\zaidimas.sh"},
-    {"shareware.ini", "shareware (button SHAREWARE)", "Pavyzdinė shareware programa", "Galvosūkis",
-     "Shareware, 30 dienų", "setup\\shareware.sh"},
-    {"patch.ini", "patches and add-ons (button PATCH)", "Pavyzdinė pataisa", "Pataisa", "Pataisa", "setup\\pataisa.sh"},
-    {"software.ini", "programs (button SOFTWARE)", "Pavyzdinė programa", "Teksto rengyklė", "Nemokama programa",
-     "setup\\programa.sh"},
-    {"video.ini", "videos (button VIDEO)", "Pavyzdinis vaizdo įrašas", "Vaizdo įrašas", "WebM, 2 min.",
-     "videos\\irasas.webm"},
+    {"game demos", "Pavyzdinis žaidimas", "Nuotykių žaidimas", "Demonstracinė versija", "setup\\zaidimas.sh"},
+    {"shareware", "Pavyzdinė shareware programa", "Galvosūkis", "Shareware, 30 dienų", "setup\\shareware.sh"},
+    {"patches and add-ons", "Pavyzdinė pataisa", "Pataisa", "Pataisa", "setup\\pataisa.sh"},
+    {"programs", "Pavyzdinė programa", "Teksto rengyklė", "Nemokama programa", "setup\\programa.sh"},
+    {"videos", "Pavyzdinis vaizdo įrašas", "Vaizdo įrašas", "WebM, 2 min.", "videos\\irasas.webm"},
 };
+static_assert(std::size(kExamples) == shape::categories.size());
 
-std::string category_text(const Example& e) {
-    std::string text = "; Skarvel catalogue: " + std::string(e.about) + ".\n";
-    text += kKeyGuide;
-    text += "[file1]\n";
+std::string category_text(const shape::Category& category, const Example& e) {
+    std::string text =
+        "; Skarvel catalogue: " + std::string(e.about) + " (button " + std::string(category.word) + ").\n";
+    text += key_guide();
+    text += "[" + shape::slot_section(1) + "]\n";
     text += "pavadinimas=" + std::string(e.title) + "\n";
     text += "kurejas=Jūsų studija\n";
     text += "leidejas=Jūsų leidykla\n";
@@ -214,7 +231,7 @@ std::string category_text(const Example& e) {
     text += "; kurejo_linkas=https://www.example.com/\n";
     text += "leidejo_linkas=none\n";
     text += "; leidejo_linkas=apie\\leidykla.html\n";
-    for (int n = 2; n <= kSlots; ++n) text += "\n[file" + std::to_string(n) + "]\npavadinimas=none\n";
+    for (int n = 2; n <= shape::slot_count; ++n) text += "\n[" + shape::slot_section(n) + "]\npavadinimas=none\n";
     return text;
 }
 
@@ -305,10 +322,12 @@ void lay_out(const fs::path& dir, const Program& program, const std::optional<Ot
         fs::permissions(dir / kNoticesName, kFile, ec);
     }
 
-    write_catalogue_file(dir / "data" / std::string(kTitleFile), kTitleText);
-    for (const Example& e : kExamples) write_catalogue_file(dir / "data" / std::string(e.file), category_text(e));
+    write_catalogue_file(dir / shape::data_folder / shape::title_file, kTitleText);
+    for (std::size_t i = 0; i < shape::categories.size(); ++i)
+        write_catalogue_file(dir / shape::data_folder / shape::categories[i].file,
+                             category_text(shape::categories[i], kExamples[i]));
 
-    for (const ButtonPicture& b : kButtonPictures) {
+    for (const ButtonPicture& b : button_pictures()) {
         std::string name(b.name);
         name.replace(name.find('\\'), 1, "/");
         const std::string_view bytes = stored_asset(name);
