@@ -15,9 +15,23 @@ add_test(NAME tools.new
           ${SKARVEL_PORTABLE_PROGRAM})
 set_tests_properties(tools.new PROPERTIES LABELS tools TIMEOUT 60)
 
-foreach(case IN ITEMS sheet_sample sheet_bad image_sample image_refuses)
+foreach(case IN ITEMS sheet_sample sheet_bad image_sample image_refuses outputs_refused)
   add_test(NAME tools.${case}
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/sheet_image_cases.sh $<TARGET_FILE:skarvel-tool>
             ${PROJECT_SOURCE_DIR}/sample/collection ${case})
   set_tests_properties(tools.${case} PROPERTIES LABELS tools TIMEOUT 120)
+endforeach()
+
+# author_path lays out this build's program: it depends on skarvel too.
+foreach(case IN ITEMS fills_slots pictures full values refusals author_path)
+  add_test(NAME tools.add.${case}
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/add_cases.sh $<TARGET_FILE:skarvel-tool> ${case} $<TARGET_FILE:skarvel>)
+  set_tests_properties(tools.add.${case} PROPERTIES LABELS tools TIMEOUT 120)
+endforeach()
+
+foreach(case IN ITEMS round_trip spreadsheet bad_tables)
+  add_test(NAME tools.table.${case}
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/table_cases.sh $<TARGET_FILE:skarvel-tool>
+            ${PROJECT_SOURCE_DIR}/sample/collection ${case})
+  set_tests_properties(tools.table.${case} PROPERTIES LABELS tools TIMEOUT 120)
 endforeach()
