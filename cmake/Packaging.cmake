@@ -30,6 +30,16 @@ foreach(destination bin ${SKARVEL_SAMPLE_DESTINATION})
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE PROGRAM FILES \"${SKARVEL_PORTABLE_PROGRAM}\")
     endif()")
 endforeach()
+# The Windows programs, when they have been built: skarvel-tool new lays out
+# skarvel.exe beside the Linux program, so a collection made from the package
+# starts on both systems. Plain files: Linux does not run them.
+install(CODE "
+  foreach(exe skarvel.exe skarvel-tool.exe)
+    if(EXISTS \"${SKARVEL_WINDOWS_BUILD}/\${exe}\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/skarvel/windows\" TYPE FILE
+           FILES \"${SKARVEL_WINDOWS_BUILD}/\${exe}\")
+    endif()
+  endforeach()")
 # lintian then finds the libraries it carries (packaging/lintian-overrides
 # says why that is meant).
 install(CODE "

@@ -111,6 +111,13 @@ int image(int argc, char** argv) {
     if (const auto why = not_a_collection(dir)) return usage(*why);
     const fs::path root = fs::absolute(dir).lexically_normal();
 
+    std::string problem;
+    auto output = OutputFile::claim(out, problem, root);
+    if (!output) {
+        std::fprintf(stderr, "skarvel-tool image: %s\n", problem.c_str());
+        return 1;
+    }
+
     CheckReport report;
     try {
         report = check_collection(root);
@@ -131,12 +138,6 @@ int image(int argc, char** argv) {
         return 1;
     }
 
-    std::string problem;
-    auto output = OutputFile::claim(out, problem);
-    if (!output) {
-        std::fprintf(stderr, "skarvel-tool image: %s\n", problem.c_str());
-        return 1;
-    }
     const std::string label = volume_label(collection_title(root));
     // -r: Rock Ridge with files readable by all and owned by root, executable
     // bits kept; -J -joliet-long: names of up to 103 characters on Windows.

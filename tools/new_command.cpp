@@ -120,13 +120,12 @@ constexpr fs::perms kFile =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 constexpr fs::perms kProgram = kFile | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
-// Catalogue files the way a Windows editor on a Baltic system saves them:
-// Windows-1257 with CRLF line ends. The texts here are written in UTF-8.
+// Catalogue files in UTF-8 without a byte-order mark, which the program shows
+// as it is on both systems and every editor keeps as it is; CRLF line ends,
+// which Windows editors want and Linux editors keep.
 void write_catalogue_file(const fs::path& path, std::string_view utf8) {
-    const std::optional<std::string> bytes = utf8_to_cp1257(utf8);
-    if (!bytes) throw Failure{"a text of " + path.filename().string() + " has no Windows-1257 form"};
     std::string crlf;
-    for (const char c : *bytes) {
+    for (const char c : utf8) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
@@ -135,7 +134,7 @@ void write_catalogue_file(const fs::path& path, std::string_view utf8) {
 
 constexpr std::string_view kTitleText =
     "; The collection's title: the caption of the program's window (up to 79 bytes).\n"
-    "; Text in Windows-1257, as here, or in UTF-8.\n"
+    "; Text in UTF-8, as here, or in Windows-1257.\n"
     "[Skarvel]\n"
     "pavadinimas=Mano rinkinys\n";
 
@@ -181,7 +180,9 @@ std::string key_guide() {
         ";   thirteen keys, none where it has nothing.\n"
         "; - File names are relative to this collection's folder; \\ and / both work.\n"
         "; - Write && for an ampersand: a single & underlines the next letter.\n"
-        "; - Text in Windows-1257, as here, or in UTF-8.\n"
+        "; - Text in UTF-8, as here, or in Windows-1257; one or the other for a whole\n"
+        ";   file (skarvel-tool fix mends a file that mixes them).\n"
+        "; - Add an entry with its pictures and installer: skarvel-tool add FOLDER ...\n"
         "; - Check the collection with: skarvel-tool check FOLDER\n"
         ";\n"
         "; An example entry; replace it with your own, and fill [file2] and on likewise.\n";
@@ -277,9 +278,10 @@ constexpr std::string_view kAutorunInf =
 
 // The program of the other system, laid out beside this one's when it is
 // found: on Linux the Windows build (SKARVEL_WINDOWS_PROGRAM, else
-// skarvel.exe beside skarvel-tool, else the build tree's
-// build-windows/skarvel.exe); on Windows the Linux program beside
-// skarvel-tool.exe.
+// skarvel.exe beside skarvel-tool, else the package's
+// ../lib/skarvel/windows/skarvel.exe, else the build tree's
+// build-windows/skarvel.exe from scripts/build-windows.sh); on Windows the
+// Linux program beside skarvel-tool.exe.
 struct OtherProgram {
     fs::path path;
     const char* name;  // its name in the collection
@@ -290,17 +292,29 @@ std::optional<OtherProgram> find_other_program() {
     if (is_program(here / "skarvel")) return OtherProgram{here / "skarvel", "skarvel"};
     return std::nullopt;
 #else
-    if (const char* named = std::getenv("SKARVEL_WINDOWS_PROGRAM"); named && *named) {
-        if (is_program(named)) return OtherProgram{fs::path(named).lexically_normal(), "skarvel.exe"};
-        return std::nullopt;
-    }
+    // Linux runs no .exe: a regular file is all it takes.
     const auto file = [](const fs::path& p) {
         const std::optional<native::FileFacts> st = native::file_facts(p);
         return st && st->kind == native::FileKind::regular;
     };
+    if (const char* named = std::getenv("SKARVEL_WINDOWS_PROGRAM"); named && *named) {
+        if (file(named)) return OtherProgram{fs::path(named).lexically_normal(), "skarvel.exe"};
+        return std::nullopt;
+    }
     if (!here.empty() && file(here / "skarvel.exe")) return OtherProgram{here / "skarvel.exe", "skarvel.exe"};
+    const fs::path packaged = (here / ".." / "lib" / "skarvel" / "windows" / "skarvel.exe").lexically_normal();
+    if (!here.empty() && file(packaged)) return OtherProgram{packaged, "skarvel.exe"};
     if (file(SKARVEL_WINDOWS_PROGRAM)) return OtherProgram{SKARVEL_WINDOWS_PROGRAM, "skarvel.exe"};
     return std::nullopt;
+#endif
+}
+
+bool carries_windows_program(const std::optional<OtherProgram>& other) {
+#ifdef _WIN32
+    (void)other;
+    return true;
+#else
+    return other.has_value();
 #endif
 }
 
@@ -336,12 +350,14 @@ void lay_out(const fs::path& dir, const Program& program, const std::optional<Ot
     }
 
     write_file(dir / "autorun.sh", kAutorun, kProgram);
-    write_file(dir / "autorun.inf", kAutorunInf, kFile);
     if (other) {
         fs::copy_file(other->path, dir / other->name, ec);
         if (ec) throw Failure{"cannot copy " + native::bytes_from_path(other->path) + ": " + ec.message()};
         fs::permissions(dir / other->name, kProgram, ec);
     }
+    // autorun.inf names skarvel.exe: without it beside, Windows would offer
+    // to start a program that is not there.
+    if (carries_windows_program(other)) write_file(dir / "autorun.inf", kAutorunInf, kFile);
 }
 
 }  // namespace
@@ -392,17 +408,26 @@ int new_collection(int argc, char** argv) {
         "  data/         data.ini (the title) and the five category files, one example entry each\n"
         "  buttons/      the category headers and the buttons, normal and lit\n"
         "  screens/ big/ setup/  for your screenshots, big pictures and installers\n"
-        "  autorun.sh    starts the program when a disc or stick made from the folder is inserted\n"
-        "  autorun.inf   the same on Windows\n",
+        "  autorun.sh    starts the program when a disc or stick made from the folder is inserted\n",
         shown.c_str());
+    if (carries_windows_program(other))
+        std::printf("  autorun.inf   the same on Windows, for skarvel.exe\n");
     if (!program->notices.empty())
         std::printf("  %s the notices of the libraries the program carries, from %s\n", kNoticesName,
                     native::bytes_from_path(program->notices).c_str());
     std::printf("The program is %s: %s\n", program->what, native::bytes_from_path(program->path).c_str());
     std::printf("Fill in the catalogue, then run: skarvel-tool check %s\n", shown.c_str());
-    if (other)
+    if (other) {
         std::printf("The other system's program %s is a copy of %s\n", other->name,
                     native::bytes_from_path(other->path).c_str());
+    } else {
+#ifndef _WIN32
+        std::printf(
+            "No Windows program was found (the package's /usr/lib/skarvel/windows/skarvel.exe, or a build tree's "
+            "build-windows/skarvel.exe from sh scripts/build-windows.sh): the collection runs on Linux only, and "
+            "it has no autorun.inf. Copy skarvel.exe in later and skarvel-tool check names what is missing.\n");
+#endif
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // interruption never leaves half a picture or half an image behind.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,8 +12,12 @@ namespace skarvel::tool {
 class OutputFile {
 public:
     // Makes the temporary file (empty) beside `path`; nullptr with the reason
-    // in `problem` when `path` is a folder or its folder cannot be written.
-    static std::unique_ptr<OutputFile> claim(const std::string& path, std::string& problem);
+    // in `problem` when `path` is a folder, exists but is no regular file (a
+    // rename would replace a device node, a FIFO or a symbolic link with a
+    // file), lies inside `collection` (when given: the output would end up in
+    // what it is made from) or its folder cannot be written.
+    static std::unique_ptr<OutputFile> claim(const std::string& path, std::string& problem,
+                                             const std::filesystem::path& collection = {});
     ~OutputFile();  // removes the temporary file unless committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -215,15 +215,15 @@ int sheet(int argc, char** argv) {
     if (argc != 2) return usage("give the collection's folder and the picture to write");
     const std::string dir = argv[0], out = argv[1];
     if (const auto why = not_a_collection(dir)) return usage(*why);
+    const fs::path root = fs::absolute(dir).lexically_normal();
     std::string problem;
-    auto output = OutputFile::claim(out, problem);
+    auto output = OutputFile::claim(out, problem, root);
     if (!output) {
         std::fprintf(stderr, "skarvel-tool sheet: %s\n", problem.c_str());
         return 1;
     }
     std::size_t error_boxes = 0;
     try {
-        const fs::path root = fs::absolute(dir).lexically_normal();
         CurrentDirectory here(root);
         set_catalogue_home(root);
         SheetRun run;

@@ -60,18 +60,36 @@ if grep -q "^The program is a stripped copy" "$work/new.out"; then
 fi
 for f in data.ini zaidimai.ini shareware.ini patch.ini software.ini video.ini; do
     [ -f "$c/data/$f" ] || fail "no data/$f"
-    # Windows-1257 with CRLF: every line ends in CR LF, no byte is UTF-8's.
+    # UTF-8 without a byte-order mark, with CRLF: every line ends in CR LF.
     [ "$(grep -c "$(printf '\r')\$" "$c/data/$f")" = "$(wc -l < "$c/data/$f")" ] || fail "data/$f: not CRLF"
+    iconv -f UTF-8 -t UTF-8 "$c/data/$f" > /dev/null 2>&1 || fail "data/$f: not UTF-8"
+    [ "$(head -c 3 "$c/data/$f" | od -An -tx1 | tr -d ' ')" != efbbbf ] || fail "data/$f: starts with a byte-order mark"
 done
-grep -q "$(printf 'Pavyzdinis \376aidimas')" "$c/data/zaidimai.ini" || fail "zaidimai.ini: not Windows-1257"
+grep -q "Pavyzdinis žaidimas" "$c/data/zaidimai.ini" || fail "zaidimai.ini: not UTF-8"
 for b in zaidimai papildymai programos vaizdas demo demo_red shareware shareware_red patch patch_red \
          software software_red video video_red; do
     [ -s "$c/buttons/$b.jpg" ] || fail "no buttons/$b.jpg"
 done
 [ -x "$c/autorun.sh" ] || fail "autorun.sh is not executable"
 head -1 "$c/autorun.sh" | grep -qx '#!/bin/sh' || fail "autorun.sh: no #!/bin/sh"
-# Windows starts skarvel.exe from autorun.inf, with CRLF line ends as it writes them.
-grep -q "^open=skarvel.exe$(printf '\r')\$" "$c/autorun.inf" || fail "autorun.inf does not start skarvel.exe: $(cat "$c/autorun.inf")"
+# autorun.inf lies only beside the skarvel.exe it names: with a Windows
+# program found, it is laid out and Windows starts it, with CRLF line ends as
+# Windows writes them; without one there is no autorun.inf, and new says so.
+if [ -f "$c/skarvel.exe" ]; then
+    grep -q "^open=skarvel.exe$(printf '\r')\$" "$c/autorun.inf" || fail "autorun.inf does not start skarvel.exe: $(cat "$c/autorun.inf")"
+else
+    [ -e "$c/autorun.inf" ] && fail "autorun.inf without skarvel.exe"
+fi
+printf 'MZ stands in for the Windows program\n' > "$work/skarvel.exe"
+SKARVEL_WINDOWS_PROGRAM="$work/skarvel.exe" "$tool" new "$work/both" > "$work/both.out" || fail "new with a Windows program exited $?"
+cmp -s "$work/skarvel.exe" "$work/both/skarvel.exe" || fail "the Windows program was not laid out"
+grep -q "^open=skarvel.exe$(printf '\r')\$" "$work/both/autorun.inf" || fail "no autorun.inf beside skarvel.exe"
+grep -qF "autorun.inf   the same on Windows" "$work/both.out" || fail "new did not name autorun.inf: $(cat "$work/both.out")"
+SKARVEL_WINDOWS_PROGRAM="$work/no-such.exe" "$tool" new "$work/linux-only" > "$work/linux-only.out" || fail "new without a Windows program exited $?"
+[ -e "$work/linux-only/autorun.inf" ] && fail "autorun.inf laid out without skarvel.exe"
+[ -e "$work/linux-only/skarvel.exe" ] && fail "a missing Windows program was laid out"
+grep -qF "the same on Windows" "$work/linux-only.out" && fail "new named an autorun.inf it did not write"
+grep -q "^No Windows program was found" "$work/linux-only.out" || fail "new did not say the collection is Linux only: $(cat "$work/linux-only.out")"
 
 # autorun.sh starts the program from its own folder, wherever it is called from.
 mv "$c/skarvel" "$work/real-skarvel"

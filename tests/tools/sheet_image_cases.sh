@@ -93,6 +93,28 @@ image_refuses)
     done
     run image --go-on "$c" "$work/no/such/s.iso"; expect_rc 1; expect "cannot write"
     ;;
+outputs_refused)
+    # Outputs that are no regular file are never replaced, and an output
+    # inside the collection is refused before anything is made.
+    cp -R "$sample/." "$c"
+    mkfifo "$out/fifo"
+    printf 'kept' > "$work/target"; ln -s "$work/target" "$out/link"
+    for command in "sheet" "image"; do
+        for case_out in "/dev/null|is a character device" "$out/fifo|is a FIFO" "$out/link|is a symbolic link"; do
+            run $command "$c" "${case_out%%|*}"
+            expect_rc 1; expect "${case_out#*|}"; expect "sudo dd if=IMAGE.iso of=/dev/sdX"
+        done
+        [ -p "$out/fifo" ] && [ -L "$out/link" ] || fail "$command replaced an output"
+        [ "$(cat "$work/target")" = kept ] || fail "$command wrote through the link"
+        [ -c /dev/null ] || fail "/dev/null is no device any more"
+        for inner in "$c/out.x" "$c/big/out.x" "$c/./setup/../out.x"; do
+            run $command "$c" "$inner"
+            expect_rc 1; expect "lies inside the collection"
+        done
+        [ -z "$(find "$c" -name '*out.x*')" ] || fail "$command wrote inside the collection"
+    done
+    [ "$(ls -A "$out")" = "$(printf 'fifo\nlink')" ] || fail "left behind: $(ls -A "$out")"
+    ;;
 *)
     fail "no such case"
     ;;
