@@ -94,5 +94,9 @@ std::unique_ptr<Media> make_media();
 
 // Writes a picture as a PNG file; throws ToolkitError naming the file on failure.
 void save_png(const Pixmap& picture, const std::string& path);
+// Writes a picture as a JPEG file of the given quality (1 to 100); throws
+// ToolkitError naming the file on failure. Linux only: the tools that fit an
+// author's pictures to their controls (skarvel-tool add and fix) use it.
+void save_jpeg(const Pixmap& picture, const std::string& path, int quality = 90);
 
 }  // namespace skarvel

@@ -10,5 +10,8 @@ int check(int argc, char** argv);
 int new_collection(int argc, char** argv);
 int sheet(int argc, char** argv);
 int image(int argc, char** argv);
+int add(int argc, char** argv);
+int export_table(int argc, char** argv);
+int import_table(int argc, char** argv);
 
 }  // namespace skarvel::tool

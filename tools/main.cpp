@@ -21,6 +21,10 @@ int usage() {
         "       skarvel-tool replay [--home DIR] [--png FILE] [--stats] SCRIPT\n"
         "       skarvel-tool check DIR\n"
         "       skarvel-tool new DIR\n"
+        "       skarvel-tool add DIR CATEGORY KEY=VALUE... [--screenshot FILE] [--picture FILE] [--installer FILE] "
+        "[--slot N]\n"
+        "       skarvel-tool export DIR TABLE.csv\n"
+        "       skarvel-tool import DIR TABLE.csv\n"
         "       skarvel-tool sheet DIR OUT.png\n"
         "       skarvel-tool image [--go-on] DIR OUT.iso\n",
         stderr);
@@ -52,13 +56,17 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     // A sheet and a disc image are made where the collection is authored:
     // the image needs xorriso, which Windows does not have.
-    if (std::strcmp(command, "sheet") == 0 || std::strcmp(command, "image") == 0) {
+    if (std::strcmp(command, "sheet") == 0 || std::strcmp(command, "image") == 0 || std::strcmp(command, "add") == 0 ||
+        std::strcmp(command, "export") == 0 || std::strcmp(command, "import") == 0 || std::strcmp(command, "fix") == 0) {
         std::fprintf(stderr, "skarvel-tool %s: made by the Linux skarvel-tool only\n", command);
         return 2;
     }
 #else
     if (std::strcmp(command, "sheet") == 0) return skarvel::tool::sheet(argc - 2, argv + 2);
     if (std::strcmp(command, "image") == 0) return skarvel::tool::image(argc - 2, argv + 2);
+    if (std::strcmp(command, "add") == 0) return skarvel::tool::add(argc - 2, argv + 2);
+    if (std::strcmp(command, "export") == 0) return skarvel::tool::export_table(argc - 2, argv + 2);
+    if (std::strcmp(command, "import") == 0) return skarvel::tool::import_table(argc - 2, argv + 2);
 #endif
     return usage();
 }

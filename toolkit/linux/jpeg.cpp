@@ -229,3 +229,36 @@ Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const Pictur
 }
 
 }  // namespace skarvel::media_detail
+
+namespace skarvel {
+
+// Baseline JPEG (JFIF), 4:2:0, which every JPEG loader reads; see-through
+// pixels are laid on white first, as JPEG has no alpha.
+void save_jpeg(const Pixmap& picture, const std::string& path, int quality) {
+    if (picture.width <= 0 || picture.height <= 0) throw ToolkitError("Cannot write file " + path);
+    std::vector<unsigned char> rgb(std::size_t(picture.width) * std::size_t(picture.height) * 3);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const std::uint32_t p = picture.pixels[i];
+        const unsigned a = p >> 24;
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = (p >> (16 - 8 * c)) & 0xff;
+            rgb[i * 3 + std::size_t(c)] = static_cast<unsigned char>((v * a + 255 * (255 - a) + 127) / 255);
+        }
+    }
+    media_detail::TjHandle tj(tjInitCompress());
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool made = tj && tjCompress2(tj.get(), rgb.data(), picture.width, picture.width * 3, picture.height,
+                                        TJPF_RGB, &out, &size, TJSAMP_420, quality, 0) == 0;
+    bool written = false;
+    if (made) {
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            written = std::fwrite(out, 1, size, f) == size;
+            written = std::fclose(f) == 0 && written;
+        }
+    }
+    if (out) tjFree(out);
+    if (!written) throw ToolkitError("Cannot write file " + path);
+}
+
+}  // namespace skarvel
