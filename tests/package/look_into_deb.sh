@@ -6,9 +6,9 @@
 # lintian says (nothing at its default level, and no hardening missing).
 # The program in bin and in the sample is the portable build when there is
 # one (scripts/build-portable.sh), byte for byte. Nothing is installed.
-# usage: look_into_deb.sh BUILD_DIR CMAKE CPACK PORTABLE_PROGRAM
+# usage: look_into_deb.sh BUILD_DIR CMAKE CPACK PORTABLE_PROGRAM WINDOWS_BUILD
 set -u
-build="$1"; cmake="$2"; cpack="$3"; portable="$4"
+build="$1"; cmake="$2"; cpack="$3"; portable="$4"; windows="$5"
 here=$(cd "$(dirname "$0")" && pwd)
 command -v dpkg-deb > /dev/null || { echo "dpkg-deb is missing: not a Debian system"; exit 77; }
 
@@ -113,6 +113,16 @@ else
     [ -e "$tmp/new/LIBRARIES.txt" ] && fail "new laid out notices for a program that carries no libraries"
 fi
 "$tool" check "$tmp/new" > "$tmp/check.out" || { cat "$tmp/check.out"; fail "the new collection is not clean"; }
+# The Windows programs, when they were built (scripts/build-windows.sh), go
+# under lib/skarvel/windows/, and new lays out skarvel.exe with the
+# autorun.inf that names it; without them there is no autorun.inf.
+if [ -f "$windows/skarvel.exe" ]; then
+    cmp -s "$windows/skarvel.exe" "$tmp/root/usr/lib/skarvel/windows/skarvel.exe" || fail "the package lacks skarvel.exe"
+    cmp -s "$windows/skarvel.exe" "$tmp/new/skarvel.exe" || fail "new from the package did not lay out skarvel.exe"
+    [ -f "$tmp/new/autorun.inf" ] || fail "new from the package wrote no autorun.inf beside skarvel.exe"
+else
+    [ -e "$tmp/new/autorun.inf" ] && fail "new from the package wrote autorun.inf without skarvel.exe"
+fi
 
 # lintian at its default level (errors and warnings), and the hardening
 # tags, which it counts as information only.
