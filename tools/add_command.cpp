@@ -20,14 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "browser/definition.h"
 #include "catalogue/resolve.h"
 #include "catalogue/text.h"
 #include "toolkit/media.h"
 #include "toolkit/picture_file.h"
 #include "tools/catalogue_edit.h"
 #include "tools/check_collection.h"
-#include "tools/check_layout.h"
+#include "browser/shape.h"
 #include "tools/commands.h"
 #include "tools/entry_values.h"
 #include "tools/picture_fit.h"
@@ -56,12 +55,6 @@ int usage(const std::string& why) {
 struct Refused {
     std::string message;
 };
-
-Size screenshot_size() {
-    for (const ControlRow& row : browser_definition())
-        if (std::strcmp(row.name, "screenshot") == 0) return {row.bounds.width, row.bounds.height};
-    throw Refused{"the browser window has no screenshot control"};
-}
 
 // A name in `folder` not yet taken: stem.ext, else stem-2.ext, stem-3.ext ...
 fs::path free_name(const fs::path& folder, const std::string& stem, const std::string& ext) {
@@ -131,7 +124,7 @@ int add(int argc, char** argv) {
     if (plain.size() < 2) return usage("give the collection's folder, a category and the entry's values");
     const std::string dir = plain[0];
     if (const auto why = not_a_collection(dir)) return usage(*why);
-    const CategoryFile* category = find_category(plain[1]);
+    const shape::Category* category = find_category(plain[1]);
     if (!category) return usage("no category " + plain[1]);
 
     EntryValues values;
@@ -146,8 +139,8 @@ int add(int argc, char** argv) {
         return usage("a big picture is shown by a click on the screenshot: give --screenshot too");
     int wanted_slot = 0;
     if (!slot_text.empty()) {
-        if (slot_text.size() != 1 || slot_text[0] < '1' || slot_text[0] > '0' + kSlots)
-            return usage("--slot takes 1 to " + std::to_string(kSlots));
+        if (slot_text.size() != 1 || slot_text[0] < '1' || slot_text[0] > '0' + shape::slot_count)
+            return usage("--slot takes 1 to " + std::to_string(shape::slot_count));
         wanted_slot = slot_text[0] - '0';
     }
 
@@ -160,13 +153,13 @@ int add(int argc, char** argv) {
         const std::string shown = file.lexically_relative(root).generic_string();
 
         int slot = wanted_slot;
-        for (int n = 1; n <= kSlots && slot == 0; ++n) {
+        for (int n = 1; n <= shape::slot_count && slot == 0; ++n) {
             const std::string section = "file" + std::to_string(n);
             if (!edit.has_section(section) || edit.value(section, "pavadinimas") == "none") slot = n;
         }
         if (slot == 0)
-            throw Refused{"all " + std::to_string(kSlots) + " slots of " + shown + " (" + std::string(category->button) +
-                          ") hold entries: the program shows no more than " + std::to_string(kSlots) +
+            throw Refused{"all " + std::to_string(shape::slot_count) + " slots of " + shown + " (" + std::string(category->word) +
+                          ") hold entries: the program shows no more than " + std::to_string(shape::slot_count) +
                           " per category. Hide one with pavadinimas=none, or replace one with --slot N"};
 
         std::unique_ptr<Media> media;
@@ -181,7 +174,7 @@ int add(int argc, char** argv) {
             const Pixmap source = read_picture(decoder(), screenshot);
             fs::create_directories(root / "screens", ec);
             const fs::path to = free_name(root / "screens", stem, ".jpg");
-            save_jpeg(cover_and_crop(source, screenshot_size()), to.string());
+            save_jpeg(cover_and_crop(source, {shape::screenshot_size.width, shape::screenshot_size.height}), to.string());
             written.add(to);
             values.set("pic_small", catalogue_name(root, to));
             // Without a picture of its own, the screenshot's file is the big one.
@@ -228,7 +221,7 @@ int add(int argc, char** argv) {
 
         std::vector<std::string> lines;
         std::vector<std::string> notes;
-        for (const EntryKey& k : kEntryKeys) {
+        for (const shape::EntryKey& k : shape::entry_keys) {
             const std::string utf8 = values.get(k.key);
             const std::optional<std::string> bytes = edit.encode(utf8);
             if (!bytes)
@@ -249,7 +242,7 @@ int add(int argc, char** argv) {
         edit.commit();
         written.keep();
 
-        std::printf("%s (%s), slot %d: %s\n", shown.c_str(), std::string(category->button).c_str(), slot,
+        std::printf("%s (%s), slot %d: %s\n", shown.c_str(), std::string(category->word).c_str(), slot,
                     values.get("pavadinimas").c_str());
         if (!replaced.empty() && replaced != "none")
             std::printf("  it replaces \"%s\"\n", decode_for_display(replaced).c_str());

@@ -6,17 +6,17 @@
 
 namespace skarvel::tool {
 
-const CategoryFile* find_category(std::string_view name) {
+const shape::Category* find_category(std::string_view name) {
     const std::string folded = fold_ascii(name);
-    for (const CategoryFile& c : kCategoryFiles) {
+    for (const shape::Category& c : shape::categories) {
         const std::string file(c.file);
-        if (folded == fold_ascii(c.button) || folded == file || folded == file.substr(0, file.size() - 4)) return &c;
+        if (folded == fold_ascii(c.word) || folded == file || folded == file.substr(0, file.size() - 4)) return &c;
     }
     return nullptr;
 }
 
-const EntryKey* find_entry_key(std::string_view key) {
-    for (const EntryKey& k : kEntryKeys)
+const shape::EntryKey* find_entry_key(std::string_view key) {
+    for (const shape::EntryKey& k : shape::entry_keys)
         if (k.key == key) return &k;
     return nullptr;
 }
@@ -38,7 +38,7 @@ std::string EntryValues::get(std::string_view key) const {
     return found == values_.end() ? "none" : found->second;
 }
 
-std::optional<std::string> cut_note(const EntryKey& key, std::string_view bytes, bool windows_1257) {
+std::optional<std::string> cut_note(const shape::EntryKey& key, std::string_view bytes, bool windows_1257) {
     const std::size_t kept = key.capacity - 1;
     if (bytes.size() <= kept) return std::nullopt;
     std::string shown(bytes.substr(0, kept));

@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "tools/check_layout.h"
+#include "browser/shape.h"
 
 namespace skarvel::tool {
 
 // A category by its button's word (demo, DEMO, video ...), its file's name
 // (zaidimai.ini) or that name without .ini; nullptr when none is so named.
-const CategoryFile* find_category(std::string_view name);
+const shape::Category* find_category(std::string_view name);
 
 // The entry key of that name, or nullptr.
-const EntryKey* find_entry_key(std::string_view key);
+const shape::EntryKey* find_entry_key(std::string_view key);
 
 class EntryValues {
 public:
@@ -35,6 +35,6 @@ private:
 
 // What the program's buffer will cut off `bytes` as the value of `key`, in
 // words for the author, or nothing when it keeps it whole.
-std::optional<std::string> cut_note(const EntryKey& key, std::string_view bytes, bool windows_1257);
+std::optional<std::string> cut_note(const shape::EntryKey& key, std::string_view bytes, bool windows_1257);
 
 }  // namespace skarvel::tool

@@ -25,7 +25,7 @@
 #include "catalogue/text.h"
 #include "tools/catalogue_edit.h"
 #include "tools/check_collection.h"
-#include "tools/check_layout.h"
+#include "browser/shape.h"
 #include "tools/commands.h"
 #include "tools/csv.h"
 #include "tools/entry_values.h"
@@ -37,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Five categories of eight slots; a table of more rows is not this one.
-constexpr std::size_t kMostRows = 5 * kSlots;
+constexpr std::size_t kMostRows = 5 * shape::slot_count;
 // Far more than forty entries' worth: a larger file is no such table.
 constexpr std::uintmax_t kMostBytes = 1 << 20;
 
@@ -48,11 +48,11 @@ int usage(const char* command, const std::string& why) {
 
 std::vector<std::string> header() {
     std::vector<std::string> names{"category", "slot"};
-    for (const EntryKey& k : kEntryKeys) names.emplace_back(k.key);
+    for (const shape::EntryKey& k : shape::entry_keys) names.emplace_back(k.key);
     return names;
 }
 
-fs::path category_path(const fs::path& root, const CategoryFile& c) {
+fs::path category_path(const fs::path& root, const shape::Category& c) {
     const fs::path data = resolve_path("data", root).value_or(root / "data");
     return resolve_path("data\\" + std::string(c.file), root).value_or(data / std::string(c.file));
 }
@@ -78,13 +78,13 @@ int export_table(int argc, char** argv) {
     try {
         std::string table = "\xEF\xBB\xBF" + csv_line(header());
         std::size_t rows = 0;
-        for (const CategoryFile& c : kCategoryFiles) {
+        for (const shape::Category& c : shape::categories) {
             const CatalogueEdit file(category_path(root, c));
-            for (int n = 1; n <= kSlots; ++n) {
+            for (int n = 1; n <= shape::slot_count; ++n) {
                 const std::string section = "file" + std::to_string(n);
                 if (!file.has_section(section)) continue;
-                std::vector<std::string> row{std::string(c.button), std::to_string(n)};
-                for (const EntryKey& k : kEntryKeys)
+                std::vector<std::string> row{std::string(c.word), std::to_string(n)};
+                for (const shape::EntryKey& k : shape::entry_keys)
                     row.push_back(file.has_key(section, k.key) ? decode_for_display(file.value(section, k.key)) : "");
                 table += csv_line(row);
                 ++rows;
@@ -135,8 +135,8 @@ int import_table(int argc, char** argv) {
             if (!column.contains(name)) throw Refused{rows[0].line, "no column " + name};
 
         // category file -> slot -> the section's lines (UTF-8)
-        std::map<const CategoryFile*, std::map<int, std::vector<std::string>>> sections;
-        std::map<std::pair<const CategoryFile*, int>, int> seen;
+        std::map<const shape::Category*, std::map<int, std::vector<std::string>>> sections;
+        std::map<std::pair<const shape::Category*, int>, int> seen;
         std::vector<std::string> notes;
         for (std::size_t r = 1; r < rows.size(); ++r) {
             const CsvRow& row = rows[r];
@@ -144,21 +144,21 @@ int import_table(int argc, char** argv) {
                 throw Refused{row.line, std::to_string(row.fields.size()) + " fields where the first row names " +
                                             std::to_string(names.size()) + " columns"};
             const auto cell = [&](const std::string& name) { return row.fields[column.at(name)]; };
-            const CategoryFile* category = find_category(cell("category"));
+            const shape::Category* category = find_category(cell("category"));
             if (!category)
                 throw Refused{row.line, "unknown category \"" + cell("category") +
                                             "\" (demo, shareware, patch, software or video)"};
             const std::string slot_text = cell("slot");
-            if (slot_text.size() != 1 || slot_text[0] < '1' || slot_text[0] > '0' + kSlots)
+            if (slot_text.size() != 1 || slot_text[0] < '1' || slot_text[0] > '0' + shape::slot_count)
                 throw Refused{row.line, "slot \"" + slot_text + "\": a category has slots 1 to " +
-                                            std::to_string(kSlots)};
+                                            std::to_string(shape::slot_count)};
             const int slot = slot_text[0] - '0';
             const auto [before, fresh] = seen.emplace(std::make_pair(category, slot), row.line);
             if (!fresh)
-                throw Refused{row.line, std::string(category->button) + " slot " + slot_text +
+                throw Refused{row.line, std::string(category->word) + " slot " + slot_text +
                                             " comes again (first at line " + std::to_string(before->second) + ")"};
             std::vector<std::string> lines;
-            for (const EntryKey& k : kEntryKeys) {
+            for (const shape::EntryKey& k : shape::entry_keys) {
                 std::string value = cell(std::string(k.key));
                 if (value.empty()) continue;  // the section has no such key
                 // A line break typed into a cell cannot stand in the file.
