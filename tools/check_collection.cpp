@@ -29,6 +29,7 @@
 #include "catalogue/text.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
+#include "toolkit/open_target.h"
 #include "toolkit/picture_file.h"
 #include "tools/check_fit.h"
 #include "tools/check_ini.h"
@@ -107,29 +108,6 @@ Located locate(std::string_view name, const fs::path& root) {
 }
 
 std::string ascii_lower(std::string_view s) { return fold_ascii(s); }
-
-// The program hands these to the desktop as addresses (the same rule as its
-// opener); everything else is a file name.
-bool is_address(std::string_view target) {
-    const std::string lower = ascii_lower(target);
-    for (std::string_view scheme : {"http:", "https:", "ftp:", "mailto:", "file:"})
-        if (lower.starts_with(scheme)) return true;
-    return lower.starts_with("www.");
-}
-
-// A scheme the opener does not know ("steam://…") makes the target a file
-// name that cannot exist; saying so explains the "does not exist".
-bool looks_like_other_scheme(std::string_view target) {
-    const std::size_t colon = target.find(':');
-    if (colon == std::string_view::npos || colon < 2) return false;
-    for (std::size_t i = 0; i < colon; ++i) {
-        const char c = target[i];
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && c >= '0' && c <= '9') ||
-                        (i > 0 && (c == '+' || c == '-' || c == '.'));
-        if (!ok) return false;
-    }
-    return true;
-}
 
 bool names_a_drive(std::string_view name) {
     return name.size() >= 2 && name[1] == ':' &&
@@ -229,6 +207,7 @@ public:
             for (const shape::Category& category : shape::categories) check_category_file(category);
         }
         check_buttons();
+        check_programs();
 
         CheckReport report;
         report.problems = std::move(problems_);
@@ -499,7 +478,7 @@ private:
             error(use.file, use.line,
                   use.label + in_quotes(name) + ": the program cannot load a picture named so (" + use.when +
                       " reports " + error_box(unknown_extension_message(name)) + use.extra +
-                      "); use .jpg, .bmp or .ico");
+                      "); use .jpg, .png, .gif, .bmp or .ico");
             return;
         }
         const PictureVerdict& verdict = picture(name);
@@ -545,30 +524,155 @@ private:
 
     // ---- targets ---------------------------------------------------------
 
+    // ---- programs --------------------------------------------------------
+
+    // The programs the collection carries for each system, and the autorun
+    // file that starts one when the medium is inserted.
+    void check_programs() {
+        const fs::path linux_program = root_ / "skarvel";
+        const Located windows = locate("skarvel.exe", root_);
+        const std::optional<native::FileFacts> linux_facts = native::file_facts(linux_program);
+        const bool has_linux = linux_facts && linux_facts->kind == native::FileKind::regular;
+        const bool has_windows = windows.path.has_value();
+        if (has_linux) looked_at(linux_program);
+        if (has_windows) looked_at(*windows.path);
+        if (has_linux && !has_windows)
+            warning("skarvel", 0,
+                    "the collection carries the Linux program only: on Windows nothing starts it (skarvel-tool new "
+                    "lays out skarvel.exe too when it finds one: the package's, or sh scripts/build-windows.sh)");
+        if (has_windows && !has_linux)
+            warning(shown(*windows.path), 0,
+                    "the collection carries the Windows program only: on Linux nothing starts it but an installed "
+                    "skarvel (copy the portable skarvel beside it)");
+        if (has_linux && links_system_libraries(linux_program))
+            warning("skarvel", 0,
+                    "the Linux program is not the portable one: it needs this machine's libraries (SDL, FreeType, "
+                    "TurboJPEG...) and does not start where they are missing (sh scripts/build-portable.sh makes "
+                    "the portable one, which skarvel-tool new lays out)");
+        for (const auto& [program, facts] : {std::pair{linux_program, linux_facts},
+                                             std::pair{windows.path.value_or(fs::path()), has_windows
+                                                           ? native::file_facts(*windows.path)
+                                                           : std::nullopt}})
+            if (facts && facts->kind == native::FileKind::regular && facts->size == 0)
+                error(shown(program), 0, "the program is empty (0 bytes): it does not start");
+        check_autorun_inf();
+    }
+
+    // Linked against the system's own libraries rather than carrying them:
+    // the names of those libraries stand in the program's dynamic section.
+    static bool links_system_libraries(const fs::path& program) {
+        native::ReadOnlyFile file(program);
+        if (!file.is_open()) return false;
+        static constexpr std::string_view kSystemLibrary = "libturbojpeg.so";
+        std::string carry;
+        char buffer[1 << 16];
+        for (;;) {
+            const std::ptrdiff_t got = file.read(buffer, sizeof buffer);
+            if (got <= 0) return false;
+            carry.append(buffer, std::size_t(got));
+            if (carry.find(kSystemLibrary) != std::string::npos) return true;
+            carry.erase(0, carry.size() - kSystemLibrary.size());
+        }
+    }
+
+    void check_autorun_inf() {
+        const Located inf = locate("autorun.inf", root_);
+        if (!inf.path) return;
+        looked_at(*inf.path);
+        native::ReadOnlyFile opened(*inf.path);
+        std::string bytes;
+        char buffer[4096];
+        for (std::ptrdiff_t got; bytes.size() < (1 << 16) && (got = opened.read(buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, std::size_t(got));
+        const IniScan scan = scan_ini(bytes);
+        for (const IniLine& line : scan.lines) {
+            if (line.kind != IniLine::Kind::key || fold_ascii(line.name) != "open") continue;
+            // The program, before any arguments.
+            std::string program = line.value;
+            if (!program.empty() && program.front() == '"') program = program.substr(1, program.find('"', 1) - 1);
+            else program = program.substr(0, program.find(' '));
+            if (!locate(program, root_).path)
+                error(shown(*inf.path), line.number,
+                      "it starts " + in_quotes(program) +
+                          ", which the collection lacks: Windows offers to run a program that is not there");
+        }
+    }
+
+    // What the opener does with a target (classify_target, the opener's own
+    // rule), and what will go wrong when it does.
     void check_target(const ReadFile& file, const Value& v, std::string_view key, std::string_view when) {
         const std::string& target = v.kept;
-        if (is_none(target) || is_address(target)) return;
+        const OpenTarget what = classify_target(target);
+        if (what.kind == TargetKind::nothing || what.kind == TargetKind::address) return;
+        const std::string head = std::string(key) + ": " + in_quotes(target);
         const Located where = locate(target, root_);
         if (!where.path) {
-            std::string hint = missing_hint(target);
-            if (hint.empty() && looks_like_other_scheme(target))
-                hint = " (the program opens only http, https, ftp, mailto and file addresses, and www. names)";
             error(file.shown, v.line,
-                  std::string(key) + ": " + in_quotes(target) + " does not exist" + hint + " (" + std::string(when) +
-                      " reports " + error_box("Cannot open file " + target) + ")");
+                  head + " does not exist" + missing_hint(target) + " (" + std::string(when) + " reports " +
+                      error_box("Cannot open file " + target) + ")");
             return;
         }
         looked_at(*where.path);
         if (where.case_only) case_warning(file.shown, v.line, std::string(key) + ":", target, *where.path);
-#ifndef _WIN32
-        const std::optional<native::FileFacts> st = native::file_facts(*where.path);
-        if (st && st->kind == native::FileKind::regular && (st->mode & 0111) == 0 && starts_like_program(*where.path)) {
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(*where.path, ec);
+        if (!ec && !inside_root(real))
             warning(file.shown, v.line,
-                    std::string(key) + ": " + in_quotes(target) +
+                    head + " lies outside the collection, at " + native::bytes_from_path(real) +
+                        ": it is there on this machine only, and " + std::string(when) + " opens that");
+        const std::optional<native::FileFacts> st = native::file_facts(*where.path);
+        if (!st || st->kind != native::FileKind::regular) return;
+        const std::string ext = fold_ascii(native::bytes_from_path(where.path->extension()));
+        const bool windows_program = ext == ".exe" || ext == ".com" || ext == ".bat" || ext == ".msi";
+        const bool program = starts_like_program(*where.path);
+        if (st->size == 0 && (windows_program || (st->mode & 0111) != 0)) {
+            error(file.shown, v.line, head + " is empty (0 bytes): there is no program to start");
+            return;
+        }
+#ifndef _WIN32
+        if ((st->mode & 0111) == 0 && program) {
+            warning(file.shown, v.line,
+                    head +
                         " is a program or script without the executable bit: the desktop opens it (in an editor, "
                         "say) instead of running it");
         }
+        if (const auto interpreter = script_interpreter(*where.path)) {
+            const std::optional<native::FileFacts> at = native::file_facts(native::path_from_bytes(*interpreter));
+            if (interpreter->empty() || interpreter->front() != '/')
+                error(file.shown, v.line,
+                      head + " names its interpreter as \"" + *interpreter +
+                          "\" after #!, not as a full path: the system cannot start it");
+            else if (!at || at->kind != native::FileKind::regular || (at->mode & 0111) == 0)
+                error(file.shown, v.line,
+                      head + " needs the interpreter " + *interpreter +
+                          " (its #! line), which this system does not have: it does not start");
+        }
 #endif
+    }
+
+    bool inside_root(const fs::path& real) const {
+        std::error_code ec;
+        const fs::path top = fs::weakly_canonical(root_, ec);
+        auto a = real.begin();
+        for (auto b = top.begin(); b != top.end(); ++b, ++a) {
+            if (b->empty()) continue;
+            if (a == real.end() || *a != *b) return false;
+        }
+        return true;
+    }
+
+    // The interpreter a "#!" line names (its first word), or nothing for a
+    // file that has no such line.
+    static std::optional<std::string> script_interpreter(const fs::path& p) {
+        native::ReadOnlyFile file(p);
+        if (!file.is_open()) return std::nullopt;
+        char head[256] = {};
+        const std::ptrdiff_t got = file.read(head, sizeof head);
+        if (got < 2 || head[0] != '#' || head[1] != '!') return std::nullopt;
+        std::string_view line(head + 2, std::size_t(got - 2));
+        line = line.substr(0, line.find_first_of("\r\n"));
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        return std::string(line.substr(0, line.find_first_of(" \t")));
     }
 
     static bool starts_like_program(const fs::path& p) {

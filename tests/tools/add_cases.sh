@@ -20,9 +20,10 @@ lookup() {
 }
 # A stand-in program: add needs a collection, not a program that runs.
 printf '#!/bin/sh\n' > "$work/portable"; chmod +x "$work/portable"; : > "$work/LIBRARIES.txt"
+printf 'MZ stands in for the Windows program\n' > "$work/skarvel.exe"
+export SKARVEL_PORTABLE_PROGRAM="$work/portable" SKARVEL_WINDOWS_PROGRAM="$work/skarvel.exe"
 c="$work/c"
-SKARVEL_PORTABLE_PROGRAM="$work/portable" SKARVEL_WINDOWS_PROGRAM="$work/none.exe" "$tool" new "$c" > /dev/null ||
-    fail "new"
+"$tool" new "$c" > /dev/null || fail "new"
 # Pictures: a wide one in three bands (only the middle band lies in the part
 # of 4:3 that is kept), a tall one, a small one, a huge one.
 convert -size 100x150 xc:red -size 200x150 xc:lime -size 100x150 xc:blue +append "$work/bands.png"
@@ -80,7 +81,7 @@ pictures)
         IFS='|' read -r shot big want <<EOF2
 $row
 EOF2
-        rm -rf "$c" && SKARVEL_PORTABLE_PROGRAM="$work/portable" SKARVEL_WINDOWS_PROGRAM="$work/none.exe" "$tool" new "$c" > /dev/null
+        rm -rf "$c" && "$tool" new "$c" > /dev/null
         if [ -n "$big" ]; then run add "$c" software pavadinimas=Programa --screenshot "$work/$shot" --picture "$work/$big"
         else run add "$c" software pavadinimas=Programa --screenshot "$work/$shot"; fi
         expect_rc 0
@@ -90,7 +91,7 @@ EOF2
         [ "$(size "$file")" = "$want" ] || fail "$shot/$big: big picture $got is $(size "$file"), expected $want"
     done
     # The tall yellow picture is yellow all over; the small one enlarged is navy.
-    rm -rf "$c" && SKARVEL_PORTABLE_PROGRAM="$work/portable" SKARVEL_WINDOWS_PROGRAM="$work/none.exe" "$tool" new "$c" > /dev/null
+    rm -rf "$c" && "$tool" new "$c" > /dev/null
     run add "$c" patch pavadinimas=Pataisa --screenshot "$work/small.bmp"; expect_rc 0
     near "$(colour "$c/screens/patch2.jpg" 110,82)" 0,0,128 || fail "the small picture enlarged: $(colour "$c/screens/patch2.jpg" 110,82)"
     ;;
@@ -155,12 +156,10 @@ $c demo pavadinimas=Abc --installer $work/folder|1|is a folder: give the install
 EOF2
     ;;
 author_path)
-    # The README's way of making a collection, with the program this build
-    # lays out: new, add a few entries, check, sheet, image.
+    # The README's way of making a collection: new, add a few entries,
+    # check, sheet, image.
     rm -rf "$c"
-    printf 'MZ stands in for the Windows program\n' > "$work/skarvel.exe"
-    msg=$(SKARVEL_WINDOWS_PROGRAM="$work/skarvel.exe" "$tool" new "$c" 2>&1); rc=$?
-    expect_rc 0
+    run new "$c"; expect_rc 0
     printf '#!/bin/sh\necho installing\n' > "$work/zaidimas.sh"
     printf '#!/bin/sh\necho patching\n' > "$work/pataisa.sh"
     run add "$c" demo "pavadinimas=Kosminis nuotykis" "kurejas=Studija" "leidejas=Leidykla" "dydis=120 MB" \

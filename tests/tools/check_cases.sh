@@ -176,6 +176,51 @@ targets)
     expect_not "data/zaidimai.ini:$k:"
     expect_not "data/zaidimai.ini:$p:"
     ;;
+programs)
+    # What the opener does with each target, as the check tells it (one row:
+    # SECTION|KEY|VALUE|what is said, empty for nothing).
+    fresh
+    printf '#!/no/such/interpreter\necho\n' > "$c/setup/nera-interpretatoriaus.sh"
+    printf '#!sh\necho\n' > "$c/setup/be-kelio.sh"
+    chmod +x "$c/setup/nera-interpretatoriaus.sh" "$c/setup/be-kelio.sh"
+    : > "$c/setup/tuscias.exe"
+    : > "$work/outside.txt"
+    : > "$work/expected"; : > "$work/unexpected"
+    while IFS='|' read -r section key value said; do
+        set_value data/zaidimai.ini "$section" "$key" "$value"
+        if [ -n "$said" ]; then
+            printf 'data/zaidimai.ini:%s: %s\n' "$L" "$said" >> "$work/expected"
+        else
+            printf 'data/zaidimai.ini:%s:\n' "$L" >> "$work/unexpected"
+        fi
+    done <<CASES
+file1|install|setup\nera-interpretatoriaus.sh|error: install: "setup\nera-interpretatoriaus.sh" needs the interpreter /no/such/interpreter (its #! line), which this system does not have
+file2|install|setup\be-kelio.sh|error: install: "setup\be-kelio.sh" names its interpreter as "sh" after #!, not as a full path
+file3|install|setup\tuscias.exe|error: install: "setup\tuscias.exe" is empty (0 bytes)
+file4|install|..\..\..\..\..\..\..\..\..\..\..\..\usr\bin\id|warning: install: "..\..\..\..\..\..\..\..\..\..\..\..\usr\bin\id" lies outside the collection, at /usr/bin/id
+file1|kurejo_linkas|$work/outside.txt|warning: kurejo_linkas: "$work/outside.txt" lies outside the collection, at $work/outside.txt
+file2|kurejo_linkas|steam://run/12345|
+file3|kurejo_linkas|javascript:alert(1)|
+file4|kurejo_linkas|magnet:?xt=urn:btih:00|
+CASES
+    run_check "$c"
+    expect_rc 1
+    while read -r line; do expect "$line"; done < "$work/expected"
+    while read -r line; do expect_not "$line"; done < "$work/unexpected"
+    ;;
+bounded)
+    # A file of a thousand stray sections and one of a 100,000-byte value: a few
+    # lines of each kind, then a count, and no line that long.
+    fresh
+    awk 'BEGIN { for (i = 1; i <= 1000; i++) printf "[extra%d]\r\nx=y\r\n", i }' >> "$c/data/patch.ini"
+    set_value data/shareware.ini file1 aprasymas "$(head -c 100000 /dev/zero | tr '\0' a)"
+    run_check "$c"
+    expect_rc 1
+    expect "... and 990 more like: data/patch.ini: warning: section \"...\" is never read"
+    [ "$(printf '%s\n' "$out" | grep -c 'is never read')" -le 12 ] || fail "the repeats are not bounded"
+    [ "$(printf '%s\n' "$out" | awk '{ if (length($0) > n) n = length($0) } END { print n }')" -le 420 ] ||
+        fail "a line of $(printf '%s\n' "$out" | awk '{ if (length($0) > n) n = length($0) } END { print n }') bytes"
+    ;;
 text)
     fresh
     set_value data/zaidimai.ini file2 rusis "$(printf 'Lenktyn\230s')"; u=$L

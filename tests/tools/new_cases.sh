@@ -18,7 +18,8 @@ fail() { printf "FAIL: %s\n" "$*"; exit 1; }
 printf '#!/bin/sh\n# stands in for the portable build\n' > "$work/portable"
 chmod +x "$work/portable"
 printf 'notices of the libraries linked in\n' > "$work/LIBRARIES.txt"
-SKARVEL_PORTABLE_PROGRAM="$work/portable" "$tool" new "$work/with-portable" > "$work/portable.out" || fail "new with a portable build exited $?"
+printf 'MZ stands in for the Windows program\n' > "$work/skarvel.exe"
+SKARVEL_PORTABLE_PROGRAM="$work/portable" SKARVEL_WINDOWS_PROGRAM="$work/skarvel.exe" "$tool" new "$work/with-portable" > "$work/portable.out" || fail "new with a portable build exited $?"
 cmp -s "$work/portable" "$work/with-portable/skarvel" || fail "the portable build was not laid out"
 grep -q "^The program is the portable build: $work/portable\$" "$work/portable.out" || fail "new did not say it laid out the portable build: $(cat "$work/portable.out")"
 cmp -s "$work/LIBRARIES.txt" "$work/with-portable/LIBRARIES.txt" || fail "the portable build's notices were not laid out beside it"
@@ -90,6 +91,17 @@ SKARVEL_WINDOWS_PROGRAM="$work/no-such.exe" "$tool" new "$work/linux-only" > "$w
 [ -e "$work/linux-only/skarvel.exe" ] && fail "a missing Windows program was laid out"
 grep -qF "the same on Windows" "$work/linux-only.out" && fail "new named an autorun.inf it did not write"
 grep -q "^No Windows program was found" "$work/linux-only.out" || fail "new did not say the collection is Linux only: $(cat "$work/linux-only.out")"
+# A collection with the Windows program alone, or with an autorun.inf naming
+# a program it lacks, or an empty program.
+rm "$work/both/skarvel"
+out=$("$tool" check "$work/both")
+printf '%s\n' "$out" | grep -q "^skarvel.exe: warning: the collection carries the Windows program only" || fail "Windows only: $out"
+rm "$work/both/skarvel.exe"
+out=$("$tool" check "$work/both")
+printf '%s\n' "$out" | grep -qF 'autorun.inf:2: error: it starts "skarvel.exe", which the collection lacks' || fail "autorun.inf: $out"
+: > "$work/both/skarvel.exe"
+out=$("$tool" check "$work/both")
+printf '%s\n' "$out" | grep -qF 'skarvel.exe: error: the program is empty (0 bytes)' || fail "empty program: $out"
 
 # autorun.sh starts the program from its own folder, wherever it is called from.
 mv "$c/skarvel" "$work/real-skarvel"
@@ -99,9 +111,23 @@ chmod +x "$c/skarvel"
 [ "$(cat "$work/started-in")" = "$(cd "$c" && pwd)" ] || fail "autorun.sh started the program in $(cat "$work/started-in")"
 mv "$work/real-skarvel" "$c/skarvel"
 
-# The check finds nothing.
+# The check finds nothing but what it says of the programs this build tree
+# has to lay out: no Windows program unless scripts/build-windows.sh ran, and
+# this build's own program unless the portable one was built.
 out=$("$tool" check "$c"); rc=$?
-[ "$rc" = 0 ] || { printf '%s\n' "$out"; fail "check of a new collection exited $rc"; }
+others=$(printf '%s\n' "$out" | grep -v -e '^skarvel: warning: the collection carries the Linux program only' \
+    -e '^skarvel: warning: the Linux program is not the portable one' -e '^no problems' -e '^[0-9] problems\{0,1\} (0 errors')
+[ -z "$others" ] || { printf '%s\n' "$out"; fail "check of a new collection found: $others"; }
+if [ -f "$c/skarvel.exe" ]; then
+    printf '%s\n' "$out" | grep -q "Linux program only" && fail "check missed skarvel.exe"
+else
+    printf '%s\n' "$out" | grep -q "^skarvel: warning: the collection carries the Linux program only" ||
+        fail "check did not say the collection runs on Linux only: $out"
+fi
+if grep -q "^The program is a stripped copy" "$work/new.out"; then
+    printf '%s\n' "$out" | grep -q "^skarvel: warning: the Linux program is not the portable one" ||
+        fail "check took this build's program for the portable one: $out"
+fi
 
 # The program reads it as meant: the example in slot 1, slots 2 to 8 hidden, in every category.
 printf 'dump\nclick drivers\ndump\nclick game1\ndump\n' > "$work/look.script"

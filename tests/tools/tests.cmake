@@ -2,7 +2,7 @@
 # runs them. Each case of check_cases.sh is a test of its own.
 set(check_cases
   sample_clean scenario_known missing_files missing_section uncounted_values none_misspelt
-  cut_values pictures buttons targets text layout encodings catalogue_folder lines line_ends)
+  cut_values pictures buttons targets programs bounded text layout encodings catalogue_folder lines line_ends)
 foreach(case IN LISTS check_cases)
   add_test(NAME tools.check.${case}
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check_cases.sh $<TARGET_FILE:skarvel-tool>
@@ -22,10 +22,9 @@ foreach(case IN ITEMS sheet_sample sheet_bad image_sample image_refuses outputs_
   set_tests_properties(tools.${case} PROPERTIES LABELS tools TIMEOUT 120)
 endforeach()
 
-# author_path lays out this build's program: it depends on skarvel too.
 foreach(case IN ITEMS fills_slots pictures full values refusals author_path)
   add_test(NAME tools.add.${case}
-    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/add_cases.sh $<TARGET_FILE:skarvel-tool> ${case} $<TARGET_FILE:skarvel>)
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/add_cases.sh $<TARGET_FILE:skarvel-tool> ${case})
   set_tests_properties(tools.add.${case} PROPERTIES LABELS tools TIMEOUT 120)
 endforeach()
 

@@ -5,6 +5,8 @@
 // can never start with "-" (files go as absolute paths, addresses start with
 // their scheme), so it cannot become an option of the program that opens it.
 //
+// The first four rows are classify_target()'s (toolkit/open_target.h),
+// which skarvel-tool check reports by:
 //   "" or "none"               nothing is started
 //   SCHEME:…                   xdg-open ADDRESS (scheme lower-cased): a scheme of two
 //                              or more characters, http: https: mailto: steam: magnet: …
@@ -23,6 +25,7 @@
 // for it: collect_failures() reaps finished children without blocking.
 
 #include "toolkit/desktop_open.h"
+#include "toolkit/open_target.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -62,36 +65,6 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
-bool starts_with_ignoring_case(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && ascii_lower(s.substr(0, prefix.size())) == prefix;
-}
-
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// "C:" and the like: a Windows drive, which no name on this system reaches.
-bool names_windows_drive(std::string_view target) {
-    return target.size() >= 2 && ascii_letter(target[0]) && target[1] == ':';
-}
-
-// The address to hand to xdg-open, or nullopt when the target is a file name.
-// An address starts with a scheme of two or more characters (a letter, then
-// letters, digits, "+", "-" or ".") and a colon: the web's, and every other
-// one the desktop may have a handler for (steam:, magnet:, irc:...). A single
-// letter before the colon is a Windows drive. xdg-open picks the handler by
-// the scheme as written, so it goes lower-case.
-std::optional<std::string> as_address(const std::string& target) {
-    const auto colon = target.find(':');
-    if (colon != std::string::npos && colon >= 2 && ascii_letter(target[0])) {
-        bool scheme = true;
-        for (std::size_t i = 1; i < colon && scheme; ++i) {
-            const char c = target[i];
-            scheme = ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-        }
-        if (scheme) return ascii_lower(std::string_view(target).substr(0, colon)) + target.substr(colon);
-    }
-    if (starts_with_ignoring_case(target, "www.")) return "http://" + target;
-    return std::nullopt;
-}
 
 // The program `name` from PATH, read now so that a changed PATH counts. Only
 // absolute entries are searched: the current directory is the collection,
@@ -251,15 +224,16 @@ public:
     }
 
     void open(const std::string& target) override {
-        if (target.empty() || target == "none") return;
+        const OpenTarget what = classify_target(target);
+        if (what.kind == TargetKind::nothing) return;
         // A zero byte would cut the argument short; no real name has one.
         if (target.find('\0') != std::string::npos) throw ToolkitError("Cannot open file " + target);
 
-        if (auto address = as_address(target)) {
-            start_with_xdg_open(target, *address);
+        if (what.kind == TargetKind::address) {
+            start_with_xdg_open(target, what.text);
             return;
         }
-        if (names_windows_drive(target)) throw ToolkitError("Cannot open file " + target);
+        if (what.kind == TargetKind::windows_drive) throw ToolkitError("Cannot open file " + target);
 
         const auto found = resolve_path(target);
         std::error_code ec;
