@@ -8,7 +8,9 @@ void TForm1::select_category(int row) {
     const shape::Category& category = shape::categories.at(row);
     const int header = shape::header_of(row);
     state.category = row;
+    // The entry on show stays in the details, but is no entry of this list.
     state.slot_shown = 0;
+    mark_slot_shown();
     Button1->set_caption(std::string(category.action_caption));
     category_file = category.file;
     duomenu_ivedimas();

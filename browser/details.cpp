@@ -49,6 +49,7 @@ constexpr std::array<TargetField, 4> target_fields = {{
 
 void TForm1::show_entry(int slot) {
     state.slot_shown = slot;
+    mark_slot_shown();
     screenshot->set_enabled(true);
     const std::string path = category_file_path(category_file);
     const std::string section = shape::slot_section(slot);
@@ -83,6 +84,10 @@ void TForm1::show_entry(int slot) {
         }
     }
     store_targets(path, section);
+}
+
+void TForm1::mark_slot_shown() {
+    for (int i = 1; i <= shape::slot_count; ++i) game[i - 1]->set_selected(i == state.slot_shown);
 }
 
 void TForm1::store_targets(const std::string& path, const std::string& section) {

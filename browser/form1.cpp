@@ -2,7 +2,9 @@
 // and the list loader.
 #include "browser/form1.h"
 
+#include <array>
 #include <map>
+#include <utility>
 
 #include "assets/assets.h"
 #include "browser/definition.h"
@@ -127,6 +129,34 @@ void TForm1::build() {
     for (int row = 0; row < shape::category_count; ++row)
         category_buttons[row] = bound<Image>(*this, shape::categories[row].button.data());
     Button1 = bound<Button>(*this, "Button1");
+    // The keyboard reaches what the pointer does: after the action button,
+    // the links and the screenshot (each while it can be clicked).
+    kurejas->set_tab_order(1);
+    leidejas->set_tab_order(2);
+    screenshot->set_tab_order(3);
+    describe_for_assistive_technologies();
+}
+
+// What a screen reader says of each control: the words on the category
+// buttons' pictures, the entries as a list, each detail value with the
+// caption beside it. Backgrounds, strips and the logo are not told.
+void TForm1::describe_for_assistive_technologies() {
+    for (int row = 0; row < shape::category_count; ++row)
+        category_buttons[row]->accessible = {AccessibleRole::push_button, std::string(shape::categories[row].word),
+                                             nullptr, nullptr, "press"};
+    for (Label* slot : game) {
+        slot->accessible.role = AccessibleRole::list_item;
+        slot->accessible.in_list = true;
+        slot->accessible.action = "click";
+    }
+    const std::array<std::pair<Label*, Label*>, 5> captioned = {
+        {{zanras, zanras1}, {kurejas, kurejas1}, {leidejas, leidejas1}, {dydis, dydis1}, {reikalavimai, reikalavimai1}}};
+    for (auto [value, caption] : captioned) value->accessible.labelled_by = caption;
+    for (Label* link : {kurejas, leidejas}) {
+        link->accessible.role = AccessibleRole::link;
+        link->accessible.action = "jump";
+    }
+    screenshot->accessible = {AccessibleRole::image, {}, pavadinimas, nullptr, "click"};
 }
 
 void TForm1::pradzia() {

@@ -101,6 +101,8 @@ public:
     // One body for the handlers of many names.
     void select_category(int row);
     void show_entry(int slot);
+    // Marks the slot of the entry on show, if it belongs to the list shown.
+    void mark_slot_shown();
     void store_targets(const std::string& path, const std::string& section);
     void light(int button);
     void restore(int button);
@@ -112,6 +114,7 @@ public:
 
 protected:
     void build() override;
+    void describe_for_assistive_technologies();
     void on_create() override { pradzia(); }
     bool on_key(const std::string& key) override;
 };

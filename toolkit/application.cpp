@@ -1,5 +1,7 @@
 #include "toolkit/application.h"
 
+#include <algorithm>
+
 #include "toolkit/error.h"
 #include "toolkit/error_box.h"
 
@@ -8,8 +10,30 @@ namespace skarvel {
 Application::Application(Backend& backend) : backend_(backend) {}
 
 Application::~Application() {
+    // The bridge asks the forms about themselves: it goes first.
+    accessibility_.reset();
     // Forms go before the backend they live in; the last created goes first.
     while (!forms_.empty()) forms_.pop_back();
+}
+
+std::vector<Form*> Application::forms() const {
+    std::vector<Form*> out;
+    for (auto& f : forms_) out.push_back(f.get());
+    if (modal_form_ && std::find(out.begin(), out.end(), modal_form_) == out.end()) out.push_back(modal_form_);
+    return out;
+}
+
+bool Application::next_event(Event& event, int timeout_ms) {
+    if (accessibility_ && posted_.empty()) {
+        accessibility_->serve();
+        backend_.watch_descriptors(accessibility_->descriptors());
+    }
+    if (!posted_.empty()) {
+        event = posted_.front();
+        posted_.pop_front();
+        return true;
+    }
+    return backend_.wait_event(event, timeout_ms);
 }
 
 Form* Application::find_form(const std::string& name) const {
@@ -62,7 +86,7 @@ void Application::run_error_box(const std::string& text) {
         // While the box is up the program's windows take no input; they are
         // still repainted when the screen asks for it.
         while (!box.closed() && !quitting_ && backend_.interactive()) {
-            if (!backend_.wait_event(event, 250)) continue;
+            if (!next_event(event, 250)) continue;
             if (event.type == EventType::quit) {
                 quit();
                 break;
@@ -157,6 +181,7 @@ void Application::dispatch(const Event& event) {
         break;
     case EventType::key_up: form->key_up(event.key); break;
     case EventType::close_request: close_form(*form); break;
+    case EventType::activate: form->activate(event.key); break;
     case EventType::expose:
         form->invalidate_all();
         break;
@@ -175,7 +200,7 @@ void Application::run() {
     paint_pending();
     Event event;
     while (!quitting_) {
-        bool got = backend_.wait_event(event, 250);
+        bool got = next_event(event, 250);
         if (got) dispatch(event);
         report_open_failures();
         paint_pending();

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <exception>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "toolkit/accessible.h"
 #include "toolkit/backend.h"
 #include "toolkit/desktop_open.h"
 #include "toolkit/form.h"
@@ -45,6 +47,21 @@ public:
     Form* main_form() const { return main_form_; }
     Form* find_form(const std::string& name) const;
     Form* form_of_window(WindowId window) const;
+    // Every form, the error box while it is up among them.
+    std::vector<Form*> forms() const;
+    Form* modal_form() const { return modal_form_; }
+
+    // The name the desktop's accessibility service lists the program under.
+    const std::string& accessible_name() const { return accessible_name_; }
+    void set_accessible_name(std::string name) { accessible_name_ = std::move(name); }
+    // Answers assistive technologies from the event loop; null: none.
+    void set_accessibility(std::unique_ptr<AccessibilityBridge> bridge) { accessibility_ = std::move(bridge); }
+    // An event made by the program itself (an assistive technology's click):
+    // taken before the next one from the backend, by the same routing.
+    void post(const Event& event) { posted_.push_back(event); }
+    bool has_posted() const { return !posted_.empty(); }
+    // The next event: a posted one, else the backend's (false: none came).
+    bool next_event(Event& event, int timeout_ms);
 
     // Runs a handler; an error it raises ends it and is reported.
     void guarded(const std::function<void()>& handler);
@@ -89,6 +106,9 @@ private:
     bool quitting_ = false;
     int modal_depth_ = 0;
     Form* modal_form_ = nullptr;
+    std::string accessible_name_;
+    std::unique_ptr<AccessibilityBridge> accessibility_;
+    std::deque<Event> posted_;
 };
 
 }  // namespace skarvel

@@ -43,6 +43,7 @@ enum class EventType {
     close_request,  // the window's close button
     expose,         // the window needs its whole surface presented again
     quit,           // the session ends (logout, SIGTERM)
+    activate,       // an assistive technology's click: key names the control
 };
 
 struct Event {
@@ -88,8 +89,12 @@ public:
     virtual void set_cursor(CursorShape shape) = 0;
 
     // Waits for the next event, at most timeout_ms (-1: no limit). Returns
-    // false when the time ran out without one.
+    // false when the time ran out without one, or when one of the watched
+    // descriptors has input.
     virtual bool wait_event(Event& event, int timeout_ms) = 0;
+    // Descriptors (sockets) whose input ends a wait_event too; replaces the
+    // ones given before. Where waiting is not on descriptors, nothing.
+    virtual void watch_descriptors(const std::vector<int>&) {}
 
     // Pixels per window unit on this screen (2 on a HiDPI one). Everything
     // handed to and from the backend is in window units: sizes, positions,

@@ -30,6 +30,18 @@ void Control::set_visible(bool visible) {
     form_.invalidate(bounds_);
 }
 
+void Control::set_tab_order(int order) {
+    if (order == tab_order_) return;
+    tab_order_ = order;
+    if (form_.focused() == this && order < 0) form_.set_focus(nullptr);
+}
+
+void Control::set_selected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    invalidate();
+}
+
 void Control::set_enabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
@@ -100,13 +112,30 @@ void Label::set_caption(std::string caption) {
 
 std::string Label::display_text() const { return decode_for_display(caption_); }
 
+std::string Label::accessible_text() const { return apply_accelerator(display_text()).text; }
+
 void Label::paint(const Canvas& surface, const Rect& clip) {
     Rect area = clip.intersect(bounds());
     if (area.empty()) return;
     if (!transparent) fill_rect(surface, area, bounds(), background);
+    // The entry on show: a frame in the text's own colour, inside the label
+    // so that it never spills onto its neighbours.
+    if (selected()) draw_frame(surface, area, bounds(), font.color, 2);
     TextLayout layout{alignment, center_vertically, word_wrap};
     draw_caption(form().application().media().text(), surface, area, bounds(), display_text(), font,
                  layout);
+}
+
+Rect Label::focus_frame() const {
+    if (word_wrap || alignment != Alignment::left) return bounds();
+    const Rect b = bounds();
+    int width = 0;
+    try {
+        width = form().application().media().text().text_width(font, apply_accelerator(display_text()).text);
+    } catch (const std::exception&) {
+        return b;  // no font: the whole label
+    }
+    return {b.x, b.y, std::clamp(width + 2, 4, b.width), b.height};
 }
 
 // Button
@@ -118,6 +147,8 @@ void Button::set_caption(std::string caption) {
 }
 
 std::string Button::display_text() const { return decode_for_display(caption_); }
+
+std::string Button::accessible_text() const { return apply_accelerator(display_text()).text; }
 
 void Button::set_pressed(bool pressed) {
     if (pressed == pressed_) return;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/accessible.h"
 #include "toolkit/backend.h"
 #include "toolkit/geometry.h"
 #include "toolkit/media.h"
@@ -40,19 +41,34 @@ public:
 
     // Only a visible, enabled control takes part in pointer handling.
     bool takes_pointer() const { return visible_ && enabled_; }
-    virtual bool can_focus() const { return false; }
+    // Tab visits the controls that can take the focus by their tab order,
+    // lowest first; -1: never focused. Buttons are stops from the start.
+    bool can_focus() const { return tab_order_ >= 0; }
+    int tab_order() const { return tab_order_; }
+    void set_tab_order(int order);
+    // The entry of a list that is on show: drawn with a frame, and told to
+    // assistive technologies as the selected one.
+    bool selected() const { return selected_; }
+    void set_selected(bool selected);
 
     std::function<void()> on_click;
     std::function<void(Point)> on_pointer_move;  // position in the control's coordinates
+    // What assistive technologies are told about it.
+    AccessibleInfo accessible;
+    // The text a screen reader reads for it (UTF-8, accelerator marks gone).
+    virtual std::string accessible_text() const { return {}; }
 
     // Draws the control into the form's surface; nothing outside `clip`.
     virtual void paint(const Canvas& surface, const Rect& clip) = 0;
     // Where painting the control hides whatever lies below it (form
     // coordinates); what is below such an area is not painted at all.
     virtual Rect opaque_area() const { return {}; }
+    // Where the focus mark goes around the control (form coordinates).
+    virtual Rect focus_frame() const { return bounds(); }
 
 protected:
     void invalidate();
+    int tab_order_ = -1;
 
 private:
     Form& form_;
@@ -61,6 +77,7 @@ private:
     Rect bounds_;
     bool visible_ = true;
     bool enabled_ = true;
+    bool selected_ = false;
     CursorShape cursor_ = CursorShape::arrow;
 };
 
@@ -100,7 +117,9 @@ private:
 
 class Label : public Control {
 public:
-    Label(Form& form, std::string name, Rect bounds) : Control(form, ControlKind::label, std::move(name), bounds) {}
+    Label(Form& form, std::string name, Rect bounds) : Control(form, ControlKind::label, std::move(name), bounds) {
+        accessible.role = AccessibleRole::label;
+    }
 
     // The caption as set: catalogue bytes or our own UTF-8 text; an ampersand
     // marks the next character as the accelerator.
@@ -108,6 +127,7 @@ public:
     void set_caption(std::string caption);
     // The caption as the window shows it, in UTF-8 (ampersands still in).
     std::string display_text() const;
+    std::string accessible_text() const override;
 
     FontSpec font;
     Alignment alignment = Alignment::left;
@@ -118,6 +138,8 @@ public:
 
     void paint(const Canvas& surface, const Rect& clip) override;
     Rect opaque_area() const override { return transparent ? Rect{} : bounds(); }
+    // Around the text, where the text is (a link is narrower than its label).
+    Rect focus_frame() const override;
 
 private:
     std::string caption_;
@@ -125,14 +147,18 @@ private:
 
 class Button : public Control {
 public:
-    Button(Form& form, std::string name, Rect bounds) : Control(form, ControlKind::button, std::move(name), bounds) {}
+    Button(Form& form, std::string name, Rect bounds) : Control(form, ControlKind::button, std::move(name), bounds) {
+        tab_order_ = 0;
+        accessible.role = AccessibleRole::push_button;
+        accessible.action = "press";
+    }
 
     const std::string& caption() const { return caption_; }
     void set_caption(std::string caption);
     std::string display_text() const;
+    std::string accessible_text() const override;
 
     FontSpec font;
-    bool can_focus() const override { return true; }
     // Drawn sunken while the pointer holds it down.
     void set_pressed(bool pressed);
     bool pressed() const { return pressed_; }

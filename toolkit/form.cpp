@@ -26,13 +26,9 @@ void Form::create() {
     window_ = app_.backend().create_window(ws);
     build();
     if (spec_.auto_size) fit_to_controls();
-    // The first control that can take the focus has it from the start.
-    for (auto& c : controls_) {
-        if (c->can_focus() && c->visible() && c->enabled()) {
-            focused_ = c.get();
-            break;
-        }
-    }
+    // The first control in tab order has the focus from the start.
+    const std::vector<Control*> order = tab_stops();
+    if (!order.empty()) focused_ = order.front();
     invalidate_all();
     app_.guarded([this] { on_create(); });
 }
@@ -122,16 +118,30 @@ Control* Form::control_at(Point p) const {
     return nullptr;
 }
 
+std::vector<Control*> Form::tab_stops() const {
+    std::vector<Control*> order;
+    for (auto& c : controls_) {
+        if (!c->can_focus() || !c->takes_pointer()) continue;
+        // An empty label shows nothing to be at.
+        if (c->kind() == ControlKind::label && static_cast<const Label&>(*c).caption().empty()) continue;
+        order.push_back(c.get());
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Control* a, const Control* b) { return a->tab_order() < b->tab_order(); });
+    return order;
+}
+
 void Form::set_focus(Control* control) {
     if (control == focused_) return;
     if (space_held_) {
-        static_cast<Button*>(space_held_)->set_pressed(false);
+        if (space_held_->kind() == ControlKind::button) static_cast<Button*>(space_held_)->set_pressed(false);
         space_held_ = nullptr;
     }
     Control* old = focused_;
     focused_ = control;
-    if (old) invalidate(old->bounds());
-    if (control) invalidate(control->bounds());
+    if (old) invalidate(old->focus_frame().unite(old->bounds()));
+    if (control) invalidate(control->focus_frame().unite(control->bounds()));
+    if (on_focus) on_focus(control);
 }
 
 void Form::pointer_move(Point p) {
@@ -149,7 +159,9 @@ void Form::pointer_move(Point p) {
 
 void Form::button_down(Point p) {
     pressed_ = control_at(p);
-    if (pressed_ && pressed_->can_focus()) set_focus(pressed_);
+    // The pointer moves the focus onto a button only: links and pictures
+    // take it from the keyboard, so a click on a link leaves Enter where it was.
+    if (pressed_ && pressed_->kind() == ControlKind::button && pressed_->can_focus()) set_focus(pressed_);
     if (pressed_ && pressed_->kind() == ControlKind::button) static_cast<Button*>(pressed_)->set_pressed(true);
 }
 
@@ -166,36 +178,41 @@ void Form::button_up(Point p) {
 }
 
 void Form::key_down(const std::string& key) {
-    if (key == "Tab") {
-        std::vector<Control*> order;
-        for (auto& c : controls_)
-            if (c->can_focus() && c->takes_pointer()) order.push_back(c.get());
+    if (key == "Tab" || key == "Shift+Tab") {
+        std::vector<Control*> order = tab_stops();
         if (order.empty()) return;
+        // Shift+Tab goes the same round the other way.
+        if (key == "Shift+Tab") std::reverse(order.begin(), order.end());
         auto it = std::find(order.begin(), order.end(), focused_);
         set_focus(it == order.end() || ++it == order.end() ? order.front() : *it);
         return;
     }
     Control* f = focused_;
-    const bool on_button = f && f->kind() == ControlKind::button && f->takes_pointer();
-    // Space only holds the button down; letting it go presses it, as a
+    const bool on_stop = f && f->can_focus() && f->takes_pointer();
+    // Space only holds the control down; letting it go presses it, as a
     // click does. Enter presses it at once.
-    if (key == "space" && on_button) {
+    if (key == "space" && on_stop) {
         space_held_ = f;
-        static_cast<Button*>(f)->set_pressed(true);
+        if (f->kind() == ControlKind::button) static_cast<Button*>(f)->set_pressed(true);
         return;
     }
-    if (key == "Return" && on_button) {
+    if (key == "Return" && on_stop) {
         if (f->on_click) app_.guarded([&] { f->on_click(); });
         return;
     }
     app_.guarded([&] { on_key(key); });
 }
 
+void Form::activate(const std::string& control_name) {
+    Control* c = find(control_name);
+    if (c && c->takes_pointer() && c->on_click) app_.guarded([&] { c->on_click(); });
+}
+
 void Form::key_up(const std::string& key) {
     if (key != "space" || !space_held_) return;
     Control* held = space_held_;
     space_held_ = nullptr;
-    static_cast<Button*>(held)->set_pressed(false);
+    if (held->kind() == ControlKind::button) static_cast<Button*>(held)->set_pressed(false);
     // Only if the focus stayed on it (Tab away while holding Space: nothing).
     if (held == focused_ && held->takes_pointer() && held->on_click) app_.guarded([&] { held->on_click(); });
 }
@@ -235,6 +252,13 @@ void Form::paint_area(const Canvas& canvas, const Rect& area) {
         if (!c.visible()) continue;
         Rect r = c.bounds().intersect(area);
         if (!r.empty()) c.paint(canvas, r);
+    }
+    // A button draws its own focus; any other stop gets the mark over
+    // whatever lies on it.
+    const Control* f = focused_;
+    if (f && f->kind() != ControlKind::button && f->takes_pointer() && f->can_focus()) {
+        const Rect frame = f->focus_frame();
+        if (!frame.intersect(area).empty()) draw_focus_mark(canvas, area, frame);
     }
 }
 

@@ -70,6 +70,10 @@ public:
     Control* control_at(Point p) const;
     Control* focused() const { return focused_; }
     void set_focus(Control* control);
+    // The controls Tab reaches now, in the order it reaches them.
+    std::vector<Control*> tab_stops() const;
+    // Told whenever the focus moves (null: no control has it).
+    std::function<void(Control*)> on_focus;
 
     // Input, in client coordinates.
     void pointer_move(Point p);
@@ -77,6 +81,9 @@ public:
     void button_up(Point p);
     void key_down(const std::string& key);
     void key_up(const std::string& key);
+    // A click on the named control from elsewhere than the pointer (an
+    // assistive technology): done only if a click could reach it now.
+    void activate(const std::string& control_name);
 
     // Repainting: a changed area is marked, and painted and presented later.
     void invalidate(const Rect& area);

@@ -197,6 +197,32 @@ void draw_dotted_rect(const Canvas& target, const Rect& clip, const Rect& a, Col
     }
 }
 
+void draw_frame(const Canvas& target, const Rect& clip, const Rect& a, Color color, int t) {
+    fill_rect(target, clip, {a.x, a.y, a.width, t}, color);
+    fill_rect(target, clip, {a.x, a.bottom() - t, a.width, t}, color);
+    fill_rect(target, clip, {a.x, a.y, t, a.height}, color);
+    fill_rect(target, clip, {a.right() - t, a.y, t, a.height}, color);
+}
+
+void draw_focus_mark(const Canvas& target, const Rect& clip, const Rect& a) {
+    Rect c = clip.intersect(target.area());
+    auto dot = [&](int x, int y) {
+        if (c.contains({x, y})) fill_rect(target, c, {x, y, 1, 1}, ((x + y) & 1) ? colors::white : colors::window_text);
+    };
+    // Two pixels wide, in a chequer: a single dotted line is lost on a busy picture.
+    for (int ring = 0; ring < 2; ++ring) {
+        const Rect r{a.x + ring, a.y + ring, a.width - 2 * ring, a.height - 2 * ring};
+        for (int x = r.x; x < r.right(); ++x) {
+            dot(x, r.y);
+            dot(x, r.bottom() - 1);
+        }
+        for (int y = r.y; y < r.bottom(); ++y) {
+            dot(r.x, y);
+            dot(r.right() - 1, y);
+        }
+    }
+}
+
 AcceleratedText apply_accelerator(std::string_view s) {
     AcceleratedText out;
     bool marked = false;

@@ -23,6 +23,12 @@ void copy_picture(const Canvas& target, const Rect& clip, Point at, const Pixmap
 // A raised (or sunken) 3D frame one or two pixels wide, as push buttons have.
 void draw_bevel(const Canvas& target, const Rect& clip, const Rect& area, bool sunken);
 void draw_dotted_rect(const Canvas& target, const Rect& clip, const Rect& area, Color color);
+// A solid frame `thickness` units wide along the inside of `area`.
+void draw_frame(const Canvas& target, const Rect& clip, const Rect& area, Color color, int thickness);
+// The keyboard focus around a control that is not a button: dots in black and
+// white by turns, so that it shows on a light background, a dark one and a
+// picture alike.
+void draw_focus_mark(const Canvas& target, const Rect& clip, const Rect& area);
 
 // A caption with the accelerator rule applied: a single & is dropped and marks
 // the next character, && shows one &.

@@ -47,6 +47,7 @@ void dump_control(const Control& c) {
     Rect b = c.bounds();
     std::printf("%s visible=%d enabled=%d at=%d,%d size=%dx%d", c.name().c_str(), c.visible() ? 1 : 0,
                 c.enabled() ? 1 : 0, b.x, b.y, b.width, b.height);
+    if (c.selected()) std::printf(" selected=1");
     switch (c.kind()) {
     case ControlKind::label: std::printf(" text=%s", dump_quoted(static_cast<const Label&>(c).caption()).c_str()); break;
     case ControlKind::button: std::printf(" text=%s", dump_quoted(static_cast<const Button&>(c).caption()).c_str()); break;

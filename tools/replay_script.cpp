@@ -70,7 +70,7 @@ ScriptParse parse_replay_script(std::string_view text) {
         } else if (verb == "key") {
             command.verb = ScriptVerb::key;
             command.target = std::string(arg);
-            ok = arg == "Return" || arg == "space" || arg == "Tab" || arg == "Escape" || arg == "Left" || arg == "Right" ||
+            ok = arg == "Return" || arg == "space" || arg == "Tab" || arg == "Shift+Tab" || arg == "Escape" || arg == "Left" || arg == "Right" ||
                  arg == "Up" || arg == "Down" || arg == "Home" || arg == "End" ||
                  (arg.size() == 5 && arg.compare(0, 4, "Alt+") == 0 && arg[4] >= '1' && arg[4] <= '5');
         } else if (verb == "close") {

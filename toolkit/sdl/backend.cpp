@@ -56,7 +56,7 @@ std::string key_name(const SDL_Keysym& key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return "Return";
     case SDLK_SPACE: return "space";
-    case SDLK_TAB: return "Tab";
+    case SDLK_TAB: return key.mod & KMOD_SHIFT ? "Shift+Tab" : "Tab";  // Shift+Tab goes back
     case SDLK_ESCAPE: return "Escape";
     default:
         // Alt+1 and the like name their modifier: they are other keys to us.

@@ -374,6 +374,7 @@ private:
                 std::string name = key_name(wparam);
                 if (!name.empty()) {
                     if (GetKeyState(VK_MENU) < 0) name = "Alt+" + name;
+                    else if (wparam == VK_TAB && GetKeyState(VK_SHIFT) < 0) name = "Shift+Tab";
                     push(hwnd, down ? EventType::key_down : EventType::key_up, 0, 0, name);
                 }
                 // Alt+F4 and the window menu stay the system's.
