@@ -355,14 +355,14 @@ TEST_F(Metafile, TooManyRecordsAreRefused) {
     std::string many = emf.substr(0, ellipse);
     for (std::uint32_t i = 0; i <= media_detail::max_metafile_records / 4; ++i) many += repeated;
     many += emf.substr(eof);
-    EXPECT_EQ(error_of(many, "many.emf"), "Picture in file many.emf is too complex to show");
+    EXPECT_EQ(error_of(many, "many.emf"), "Picture in file many.emf is too complex to draw: it has more than 100000 records, or makes too large a drawing");
 
     std::string wmf = WmfBuilder(10, 10).bytes();
     const std::string end = wmf.substr(wmf.size() - 6);
     wmf.resize(wmf.size() - 6);
     for (std::uint32_t i = 0; i <= media_detail::max_metafile_records; ++i) wmf += std::string("\3\0\0\0\x1e\0", 6);
     wmf += end;
-    EXPECT_EQ(error_of(wmf, "many.wmf"), "Picture in file many.wmf is too complex to show");
+    EXPECT_EQ(error_of(wmf, "many.wmf"), "Picture in file many.wmf is too complex to draw: it has more than 100000 records, or makes too large a drawing");
 }
 
 TEST_F(Metafile, ChangedBytesNeverCrashTheDecoder) {

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "toolkit/error.h"
+#include "toolkit/media/budget.h"
 #include "toolkit/media/gif_walk.h"
+#include "toolkit/media/shown_rows.h"
 
 namespace skarvel::media_detail {
 namespace {
@@ -51,7 +53,7 @@ std::uint32_t argb(const GifColorType& c) {
 
 }  // namespace
 
-Pixmap decode_gif_image(std::string_view gif, const GifImage& image, const std::string& name) {
+std::uint32_t decode_gif_image(std::string_view gif, const GifImage& image, const std::string& name, ShownRows& rows) {
     const auto flags = static_cast<unsigned char>(gif[10]);
     const std::size_t global_map = (flags & 0x80) ? 3 * (std::size_t(2) << (flags & 7)) : 0;
     Stream stream{gif.substr(0, std::min(gif.size(), 13 + global_map)), gif.substr(image.descriptor)};
@@ -71,19 +73,45 @@ Pixmap decode_gif_image(std::string_view gif, const GifImage& image, const std::
         for (int i = 0; i < std::min(map->ColorCount, 256); ++i) palette[i] = argb(map->Colors[i]);
     if (image.transparent >= 0) palette[image.transparent & 0xff] &= 0x00ffffffu;
 
-    Pixmap out(image.width, image.height, palette[0]);
-    if (!started) return out;  // data that cannot even start shows colour 0, as data cut short does
+    // Rows come in the order stored: an interlaced picture's in four
+    // passes, each row whole. A part from the top may stop after its last
+    // row; an interlaced picture made smaller holds its colour indices
+    // (a byte a pixel) until the last pass, up to a bound.
+    const bool hold = image.interlaced && rows.scales();
+    const std::int64_t held = hold ? std::int64_t(image.width) * image.height : 0;
+    if (held > max_held_interlaced_pixels)
+        too_complex(name, "it is interlaced, and making it smaller needs more than " +
+                              std::to_string(max_held_interlaced_pixels / 1'000'000) + " million pixels held");
+    std::vector<GifPixelType> indices(static_cast<std::size_t>(held));
+    std::vector<bool> decoded(hold ? std::size_t(image.height) : 0);
     std::vector<GifPixelType> line(std::size_t(image.width));
-    int pass = 0;
-    for (int row = 0; row >= 0; row = next_gif_row(row, pass, image)) {
+    int pass = 0, rows_read = 0;
+    const int needed = image.interlaced ? image.height : rows.rows_needed();
+    for (int row = 0; started && row >= 0 && rows_read < needed; row = next_gif_row(row, pass, image), ++rows_read) {
         std::fill(line.begin(), line.end(), GifPixelType(0));
         const bool whole = DGifGetLine(file.get(), line.data(), image.width) == GIF_OK;
-        std::uint32_t* to = &out.pixels[std::size_t(row) * std::size_t(image.width)];
-        for (int x = 0; x < image.width; ++x) to[x] = palette[line[std::size_t(x)]];
+        if (hold) {
+            std::copy(line.begin(), line.end(), indices.begin() + std::ptrdiff_t(row) * image.width);
+            decoded[std::size_t(row)] = true;
+            rows.count_work(image.width);
+        } else {
+            std::uint32_t* to = rows.row();
+            for (int x = 0; x < image.width; ++x) to[x] = palette[line[std::size_t(x)]];
+            rows.put(row);
+        }
         // Data cut short or damaged: what was decoded stays.
         if (!whole) break;
     }
-    return out;
+    for (int y = 0; hold && y < image.height; ++y) {
+        if (!decoded[std::size_t(y)]) continue;
+        std::uint32_t* to = rows.row();
+        const GifPixelType* from = &indices[std::size_t(y) * std::size_t(image.width)];
+        for (int x = 0; x < image.width; ++x) to[x] = palette[from[x]];
+        rows.put(y);
+    }
+    // Rows the data does not reach show colour 0, as data that cannot even
+    // start does.
+    return palette[0];
 }
 
 }  // namespace skarvel::media_detail

@@ -21,6 +21,7 @@
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/media/internal.h"
+#include "toolkit/media/shown_rows.h"
 
 namespace skarvel {
 namespace media_detail {
@@ -66,9 +67,13 @@ public:
         return true;
     }
 
-    bool read_rows(png_bytep* rows) {
+    bool interlaced() const { return png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE; }
+
+    // The next row of the picture (of the current pass, when interlaced,
+    // combined with what `row` holds of the passes before).
+    bool read_row(png_bytep row) {
         if (setjmp(png_jmpbuf(png_))) return false;
-        png_read_image(png_, rows);
+        png_read_row(png_, row, nullptr);
         return true;
     }
 
@@ -99,23 +104,39 @@ private:
 
 }  // namespace
 
-Pixmap read_png(std::string_view bytes, const std::string& name) {
+// Rows are read one by one and handed on: a picture decoded for a part of
+// it stops after that part's last row. An interlaced picture has every row
+// in each of its seven passes, so it is held whole (its rows from the top as
+// far as is needed), which only a picture of a bounded size may ask.
+void read_png(std::string_view bytes, const std::string& name, ShownRows& rows) {
     PngReader reader(bytes);
     std::uint32_t width = 0, height = 0;
-    if (!reader.read_header(width, height))
-        throw PictureError("Damaged picture in file " + name + " (" + reader.why() + ")");
+    if (!reader.read_header(width, height)) damaged(name, reader.why());
     // decode_png has checked the size in the header that libpng has just read.
-    if (width == 0 || height == 0 || width > std::uint32_t(max_picture_side) || height > std::uint32_t(max_picture_side) ||
-        std::uint64_t(width) * height > std::uint64_t(max_picture_pixels))
-        throw PictureError("Picture in file " + name + " is too large (" + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels)");
-    Pixmap out(static_cast<int>(width), static_cast<int>(height));
-    std::vector<png_bytep> rows(height);
-    for (std::uint32_t y = 0; y < height; ++y)
-        rows[y] = reinterpret_cast<png_bytep>(&out.pixels[std::size_t(y) * width]);
-    if (!reader.read_rows(rows.data()))
-        throw PictureError("Damaged picture in file " + name + " (" + reader.why() + ")");
-    return out;
+    if (Size{int(width), int(height)} != rows.whole()) damaged(name, "its header is not valid");
+    const int needed = rows.rows_needed();
+    if (!reader.interlaced()) {
+        for (int y = 0; y < needed; ++y) {
+            if (!reader.read_row(reinterpret_cast<png_bytep>(rows.row()))) damaged(name, reader.why());
+            rows.put(y);
+        }
+        return;
+    }
+    const std::int64_t held = std::int64_t(needed) * width;
+    if (held > max_held_interlaced_pixels)
+        too_complex(name, "it is interlaced, and what is shown of it needs more than " +
+                              std::to_string(max_held_interlaced_pixels / 1'000'000) + " million pixels held");
+    rows.count_work(std::int64_t(height - std::uint32_t(needed)) * width);
+    std::vector<std::uint32_t> kept(static_cast<std::size_t>(held)), scratch(width);
+    for (int pass = 0; pass < 7; ++pass)
+        for (std::uint32_t y = 0; y < height; ++y) {
+            std::uint32_t* row = int(y) < needed ? &kept[std::size_t(y) * width] : scratch.data();
+            if (!reader.read_row(reinterpret_cast<png_bytep>(row))) damaged(name, reader.why());
+        }
+    for (int y = 0; y < needed; ++y) {
+        std::memcpy(rows.row(), &kept[std::size_t(y) * width], std::size_t(width) * 4);
+        rows.put(y);
+    }
 }
 
 }  // namespace media_detail

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,10 +41,13 @@ bool gif_decodes_within_bounds(std::string_view gif, const GifImage& image);
 // from 1; `pass` counts those, starting at 0.
 int next_gif_row(int row, int& pass, const GifImage& image);
 
-// The pixels of `image` (which gif_image_to_decode found and
-// gif_decodes_within_bounds passed), as 0xAARRGGBB with the transparent
-// colour at alpha 0. Rows the data does not reach keep colour 0. Throws
-// PictureError naming `name` when giflib cannot read the file at all.
-Pixmap decode_gif_image(std::string_view gif, const GifImage& image, const std::string& name);
+class ShownRows;
+
+// Puts the rows of `image` (which gif_image_to_decode found and
+// gif_decodes_within_bounds passed) into `rows`, as 0xAARRGGBB with the
+// transparent colour at alpha 0, and gives colour 0, which the rows the data
+// does not reach show. Throws PictureError naming `name` when the file
+// cannot be read at all or is too complex to draw.
+std::uint32_t decode_gif_image(std::string_view gif, const GifImage& image, const std::string& name, ShownRows& rows);
 
 }  // namespace skarvel::media_detail

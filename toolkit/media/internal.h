@@ -35,19 +35,25 @@ void check_size(const std::string& name, std::int64_t w, std::int64_t h);
 void check_magic(std::string_view bytes, std::string_view magic, const char* format, const std::string& name);
 
 // Each throws PictureError naming `name` when the bytes are not a picture of
-// that format, are damaged, or claim a size over the limits of media.h.
-// JPEG decodes no more than `shown` asks for (toolkit/linux/jpeg.cpp); the others
-// decode whole.
+// that format, are damaged, claim a size over the limits of media.h, or are
+// too complex to draw within their work budget (budget.h). Each decodes and
+// keeps no more than `shown` asks for.
 Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
-Pixmap decode_png(std::string_view bytes, const std::string& name);
-Pixmap decode_gif(std::string_view bytes, const std::string& name);
-Pixmap decode_bmp(std::string_view bytes, const std::string& name);
-Pixmap decode_ico(std::string_view bytes, const std::string& name);
+Pixmap decode_png(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
+Pixmap decode_gif(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
+Pixmap decode_bmp(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
+Pixmap decode_ico(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
 
+class ShownRows;
 // What each platform decodes itself, once the header has passed here: the
-// pixels of a PNG whose header decode_png has checked; of a whole BMP file
-// (a bitmap file, or an icon's bitmap given a file header), size checked.
-Pixmap read_png(std::string_view bytes, const std::string& name);
+// rows of a PNG whose header decode_png has checked, into `rows`.
+void read_png(std::string_view bytes, const std::string& name, ShownRows& rows);
+// Bitmaps, ours on every platform (toolkit/media/bmp.cpp): the rows into
+// `rows`; a whole bitmap file (a bitmap file, or an icon's bitmap given a
+// file header), size checked.
+void read_bmp(std::string_view bytes, const std::string& name, ShownRows& rows);
+Size bmp_size(std::string_view bytes, const std::string& name);
+std::uint32_t bmp_fill(std::string_view bytes, const std::string& name);
 Pixmap decode_bmp_file(std::string_view bytes, const std::string& name);
 
 // `picture` resampled to `size` by area averaging (no larger than it is),

@@ -21,32 +21,29 @@ public:
 
     Pixmap decode_picture(PictureFormat format, std::string_view bytes, const std::string& name,
                           const PictureShown& shown) override {
-        // JPEG decodes only what is shown; the others are cut or scaled down
-        // once decoded, so that no more than that is kept.
-        if (format == PictureFormat::jpeg) return media_detail::decode_jpeg(bytes, name, shown);
-        Pixmap whole = decode_whole(format, bytes, name);
-        if (shown.top_left.width > 0 && shown.top_left.height > 0) return crop_top_left(std::move(whole), shown.top_left);
-        if (shown.fit.width > 0 && shown.fit.height > 0) return shrink_to_fit(std::move(whole), shown.fit);
-        return whole;
-    }
-
-private:
-    static Pixmap decode_whole(PictureFormat format, std::string_view bytes, const std::string& name) {
         // A file of another format than its extension says is refused: the
         // old loader chose its decoder by the extension alone and failed the
         // same way, and the message says what is wrong.
         switch (format) {
-            case PictureFormat::jpeg: return media_detail::decode_jpeg(bytes, name);
-            case PictureFormat::png: return media_detail::decode_png(bytes, name);
-            case PictureFormat::gif: return media_detail::decode_gif(bytes, name);
-            case PictureFormat::bmp: return media_detail::decode_bmp(bytes, name);
-            case PictureFormat::ico: return media_detail::decode_ico(bytes, name);
+            case PictureFormat::jpeg: return media_detail::decode_jpeg(bytes, name, shown);
+            case PictureFormat::png: return media_detail::decode_png(bytes, name, shown);
+            case PictureFormat::gif: return media_detail::decode_gif(bytes, name, shown);
+            case PictureFormat::bmp: return media_detail::decode_bmp(bytes, name, shown);
+            case PictureFormat::ico: return media_detail::decode_ico(bytes, name, shown);
             case PictureFormat::wmf:
-            case PictureFormat::emf: return media_detail::decode_metafile(bytes, name);
+            case PictureFormat::emf: {
+                // Metafiles are drawn whole, then cut or scaled.
+                Pixmap whole = media_detail::decode_metafile(bytes, name);
+                if (shown.top_left.width > 0 && shown.top_left.height > 0)
+                    return crop_top_left(std::move(whole), shown.top_left);
+                if (shown.fit.width > 0 && shown.fit.height > 0) return shrink_to_fit(std::move(whole), shown.fit);
+                return whole;
+            }
         }
         throw PictureError("Cannot show the picture in file " + name + " (unknown format)");
     }
 
+private:
     std::unique_ptr<TextRenderer> text_;
 };
 

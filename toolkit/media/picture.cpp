@@ -26,7 +26,9 @@
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/media/gif_walk.h"
+#include "toolkit/media/budget.h"
 #include "toolkit/media/internal.h"
+#include "toolkit/media/shown_rows.h"
 
 namespace skarvel::media_detail {
 namespace {
@@ -70,7 +72,8 @@ void check_size(const std::string& name, std::int64_t w, std::int64_t h) {
 [[noreturn]] void metafile_damaged(const std::string& name, const std::string& why) { damaged(name, why); }
 
 [[noreturn]] void metafile_too_complex(const std::string& name) {
-    throw PictureError("Picture in file " + name + " is too complex to show");
+    throw PictureError("Picture in file " + name + " is too complex to draw: it has more than " +
+                       std::to_string(max_metafile_records) + " records, or makes too large a drawing");
 }
 
 void check_metafile_size(const std::string& name, std::int64_t w, std::int64_t h) {
@@ -106,7 +109,6 @@ void check_magic(std::string_view bytes, std::string_view magic, const char* for
 }
 
 namespace {
-
 
 constexpr std::string_view png_magic{"\x89PNG\r\n\x1a\n", 8};
 
@@ -168,14 +170,18 @@ Pixmap decode_icon_bitmap(std::string_view dib, const std::string& name) {
 
 }  // namespace
 
-Pixmap decode_png(std::string_view bytes, const std::string& name) {
+Pixmap decode_png(std::string_view bytes, const std::string& name, const PictureShown& shown) {
     check_magic(bytes, png_magic, "PNG", name);
     if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") damaged(name, "no PNG header");
     check_size(name, be32(bytes, 16), be32(bytes, 20));
-    return read_png(bytes, name);
+    const Size whole{int(be32(bytes, 16)), int(be32(bytes, 20))};
+    WorkBudget budget = WorkBudget::for_picture(name, whole, shown);
+    ShownRows rows(whole, shown, budget);
+    read_png(bytes, name, rows);
+    return rows.finish(0);
 }
 
-Pixmap decode_gif(std::string_view bytes, const std::string& name) {
+Pixmap decode_gif(std::string_view bytes, const std::string& name, const PictureShown& shown) {
     check_magic(bytes, "GIF", "GIF", name);
     if (bytes.substr(3, 3) != "87a" && bytes.substr(3, 3) != "89a")
         throw PictureError("File " + name + " is not a GIF picture");
@@ -191,10 +197,14 @@ Pixmap decode_gif(std::string_view bytes, const std::string& name) {
     if (!image) damaged(name, "no image in the file");
     check_size(name, image->width, image->height);
     if (!gif_decodes_within_bounds(bytes, *image)) damaged(name, "its picture data is corrupt");
-    return decode_gif_image(bytes, *image, name);
+    const Size whole{image->width, image->height};
+    WorkBudget budget = WorkBudget::for_picture(name, whole, shown);
+    ShownRows rows(whole, shown, budget);
+    const std::uint32_t fill = decode_gif_image(bytes, *image, name, rows);
+    return rows.finish(fill);
 }
 
-Pixmap decode_bmp(std::string_view bytes, const std::string& name) {
+Pixmap decode_bmp(std::string_view bytes, const std::string& name, const PictureShown& shown) {
     check_magic(bytes, "BM", "BMP", name);
     if (bytes.size() < 26) damaged(name, "bitmap header ends early");
     const std::uint32_t header_size = le32(bytes, 14);
@@ -210,10 +220,25 @@ Pixmap decode_bmp(std::string_view bytes, const std::string& name) {
         damaged(name, "unknown bitmap header");
     }
     check_size(name, width, height);
-    return decode_bmp_file(bytes, name);
+    const Size whole = bmp_size(bytes, name);
+    WorkBudget budget = WorkBudget::for_picture(name, whole, shown);
+    ShownRows rows(whole, shown, budget);
+    read_bmp(bytes, name, rows);
+    return rows.finish(bmp_fill(bytes, name));
 }
 
-Pixmap decode_ico(std::string_view bytes, const std::string& name) {
+static Pixmap decode_whole_icon(std::string_view bytes, const std::string& name);
+
+// Icons are small (256 x 256 at most in the directory, and their bitmaps
+// are checked as any): decoded whole, then cut or scaled.
+Pixmap decode_ico(std::string_view bytes, const std::string& name, const PictureShown& shown) {
+    Pixmap whole = decode_whole_icon(bytes, name);
+    if (shown.top_left.width > 0 && shown.top_left.height > 0) return crop_top_left(std::move(whole), shown.top_left);
+    if (shown.fit.width > 0 && shown.fit.height > 0) return shrink_to_fit(std::move(whole), shown.fit);
+    return whole;
+}
+
+static Pixmap decode_whole_icon(std::string_view bytes, const std::string& name) {
     if (bytes.empty()) throw PictureError("File " + name + " is empty");
     const std::uint32_t kind = bytes.size() >= 6 ? le16(bytes, 2) : 0;
     if (bytes.size() < 6 || le16(bytes, 0) != 0 || (kind != 1 && kind != 2) || le16(bytes, 4) == 0)

@@ -16,6 +16,8 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,6 +114,24 @@ std::string no_display_reason(const std::string& driver) {
     return why;
 }
 
+// The program writes nothing and holds nothing that needs closing: the
+// display server lets go of its windows when the connection ends. Status 0,
+// as when the window is closed.
+void end_at_once(int) { _exit(0); }
+
+void end_at_once_on_signals() {
+    struct sigaction action {};
+    action.sa_handler = end_at_once;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        struct sigaction old {};
+        // A signal ignored by whoever started the program (nohup, a shell's
+        // background job) stays ignored.
+        if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
 class SdlBackend final : public Backend {
 public:
     explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name), media_(options.media) {
@@ -127,6 +147,11 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_APP_NAME, app_name_.c_str());
+        // SDL would turn SIGTERM and Ctrl+C into a quit event, which only an
+        // idle event loop reads: a program busy in a picture or stalled on a
+        // scratched disc would not end. Ours end it at once instead.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        end_at_once_on_signals();
         {
             // Sets nothing that the program's start set already.
             SdlStartEnvironment environment(app_name_);

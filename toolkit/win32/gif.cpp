@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "toolkit/media/gif_walk.h"
+#include "toolkit/media/shown_rows.h"
 
 namespace skarvel::media_detail {
 namespace {
@@ -53,7 +54,9 @@ private:
 
 }  // namespace
 
-Pixmap decode_gif_image(std::string_view gif, const GifImage& image, const std::string&) {
+// The whole image, then its rows handed on: pictures on Windows are decoded
+// whole (the streamed decoders are Linux's).
+static Pixmap whole_gif_image(std::string_view gif, const GifImage& image, std::uint32_t& fill) {
     std::array<std::uint32_t, 256> palette;
     palette.fill(0xff000000u);
     const std::uint32_t local = byte_at(gif, image.descriptor + 9);
@@ -71,6 +74,7 @@ Pixmap decode_gif_image(std::string_view gif, const GifImage& image, const std::
                      byte_at(gif, map_at + 3 * i + 2);
     if (image.transparent >= 0) palette[image.transparent & 0xff] &= 0x00ffffffu;
 
+    fill = palette[0];
     Pixmap out(image.width, image.height, palette[0]);
     const int min_size = int(byte_at(gif, image.data));
     if (min_size < 1 || min_size > 11 || image.width <= 0) return out;
@@ -130,6 +134,12 @@ Pixmap decode_gif_image(std::string_view gif, const GifImage& image, const std::
         previous = code;
     }
     return out;
+}
+
+std::uint32_t decode_gif_image(std::string_view gif, const GifImage& image, const std::string&, ShownRows& rows) {
+    std::uint32_t fill = 0xff000000u;
+    rows.put_all(whole_gif_image(gif, image, fill));
+    return fill;
 }
 
 }  // namespace skarvel::media_detail

@@ -1,12 +1,12 @@
-// JPEG, PNG and bitmap pixels through Windows Imaging (WIC), once the header
+// JPEG and PNG pixels through Windows Imaging (WIC), once the header
 // checks of toolkit/media/picture.cpp have passed. The decoder is the one
 // the extension names, never the one WIC would pick from the content: a
 // picture of another format than its name says is refused, as on Linux.
 //
 // Where WIC is more lenient than the Linux decoders, the same rule is kept
 // here: a JPEG that ends before its end marker is refused with libjpeg's
-// words for it (WIC shows the missing part grey), and a 32-bit bitmap keeps
-// its alpha unless every pixel's is zero (WIC drops it).
+// words for it (WIC shows the missing part grey). Bitmaps are read by our
+// own decoder on every platform (toolkit/media/bmp.cpp).
 #include <windows.h>
 #include <wincodec.h>
 
@@ -19,6 +19,7 @@
 
 #include "toolkit/error.h"
 #include "toolkit/media/internal.h"
+#include "toolkit/media/shown_rows.h"
 #include "toolkit/win32/com.h"
 
 namespace skarvel::media_detail {
@@ -28,8 +29,6 @@ using win32::ComPtr;
 using win32::ComThread;
 
 std::uint32_t byte_at(std::string_view b, std::size_t at) { return static_cast<unsigned char>(b[at]); }
-std::uint32_t le16(std::string_view b, std::size_t at) { return byte_at(b, at) | byte_at(b, at + 1) << 8; }
-std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
 std::uint32_t be16(std::string_view b, std::size_t at) { return byte_at(b, at) << 8 | byte_at(b, at + 1); }
 
 std::string hresult_text(HRESULT hr) {
@@ -124,33 +123,8 @@ Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const Pictur
     return whole;
 }
 
-Pixmap read_png(std::string_view bytes, const std::string& name) {
-    return decode_with_wic(GUID_ContainerFormatPng, bytes, name);
-}
-
-Pixmap decode_bmp_file(std::string_view bytes, const std::string& name) {
-    // An uncompressed 32-bit bitmap: its fourth byte is alpha when any pixel
-    // has one (icons), as the Linux decoder reads it.
-    if (bytes.size() >= 54 && le32(bytes, 14) >= 40 && le16(bytes, 28) == 32 && le32(bytes, 30) == 0) {
-        const auto width = static_cast<std::int32_t>(le32(bytes, 18));
-        const auto stored_height = static_cast<std::int32_t>(le32(bytes, 22));
-        const std::int64_t height = stored_height < 0 ? -std::int64_t(stored_height) : stored_height;
-        check_size(name, width, height);
-        const std::uint64_t at = le32(bytes, 10);
-        const std::uint64_t row = std::uint64_t(width) * 4;
-        if (at + row * std::uint64_t(height) > bytes.size()) damaged(name, "its pixels end early");
-        Pixmap out(width, static_cast<int>(height));
-        bool any_alpha = false;
-        for (std::int64_t y = 0; y < height; ++y) {
-            const std::int64_t to = stored_height < 0 ? y : height - 1 - y;
-            std::memcpy(&out.pixels[std::size_t(to) * std::size_t(width)], bytes.data() + at + row * std::uint64_t(y), row);
-        }
-        for (std::uint32_t p : out.pixels) any_alpha = any_alpha || (p >> 24) != 0;
-        if (!any_alpha)
-            for (std::uint32_t& p : out.pixels) p |= 0xff000000u;
-        return out;
-    }
-    return decode_with_wic(GUID_ContainerFormatBmp, bytes, name);
+void read_png(std::string_view bytes, const std::string& name, ShownRows& rows) {
+    rows.put_all(decode_with_wic(GUID_ContainerFormatPng, bytes, name));
 }
 
 }  // namespace skarvel::media_detail
