@@ -30,10 +30,31 @@ bool has_data_folder(const fs::path& folder) {
 
 }  // namespace
 
+const char* const help_text =
+    "usage: skarvel [COLLECTION-FOLDER]\n"
+    "Shows the software collection in COLLECTION-FOLDER, or, with none, the one the\n"
+    "program lies in (its catalogue in the data folder beside the executable).\n"
+    "\n"
+    "Keys: Left and Right (or Alt+1 to Alt+5) switch the category; Up, Down, Home\n"
+    "and End show the previous, next, first and last entry; Enter presses the action\n"
+    "button at once and Space when it is let go; Tab moves the focus; Escape closes\n"
+    "the picture window or the error box.\n"
+    "\n"
+    "Environment: SKARVEL_SCALE=1, 2 or 3 sets how many pixels a window unit takes\n"
+    "(by default from the screen's dots per inch).\n"
+    "\n"
+    "Exit status: 0 when the window is closed; 1 when the collection cannot be\n"
+    "opened or the program cannot start (no display, no font); 2 for a wrong\n"
+    "command line.\n";
+
 StartRequest read_command_line(int argc, char** argv) {
     StartRequest request;
     if (argc <= 1) return request;
     const std::string first = argv[1];
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        request.help = true;
+        return request;
+    }
     // "-" alone is no option, but no folder either; "./-x" names a folder "-x".
     if (argc > 2 || first.empty() || first[0] == '-') {
         request.usage_error = true;

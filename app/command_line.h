@@ -13,11 +13,15 @@ namespace skarvel {
 
 struct StartRequest {
     bool usage_error = false;                      // several arguments, or an option
+    bool help = false;                             // --help (or -h) alone
     std::optional<std::filesystem::path> folder;  // the collection asked for
 };
 StartRequest read_command_line(int argc, char** argv);
 
 inline constexpr const char* usage_line = "usage: skarvel [COLLECTION-FOLDER]";
+
+// What --help prints: the usage line and what the program reads.
+extern const char* const help_text;
 
 // Why `folder` cannot be shown as a collection (it does not exist, is not a
 // folder, or has no data folder in any letter case), or empty when it can.

@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
     for (std::string& arg : args) arg_pointers.push_back(arg.data());
     arg_pointers.push_back(nullptr);
     const skarvel::StartRequest request = skarvel::read_command_line(int(args.size()), arg_pointers.data());
+    if (request.help) {
+        std::fputs(skarvel::help_text, stdout);
+        return 0;
+    }
     if (request.usage_error) {
         std::fprintf(stderr, "%s\n", skarvel::usage_line);
         return 2;

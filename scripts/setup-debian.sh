@@ -10,7 +10,7 @@ fonts-liberation2 fonttools fonts-dejavu-core xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xdotool x11-apps x11-utils x11-xserver-utils openbox imagemagick time
 clang libclang-rt-14-dev strace
-xorriso lintian
+xorriso lintian desktop-file-utils
 debootstrap
 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine
 sway grim wtype adwaita-icon-theme libwayland-dev libegl-mesa0 python3

@@ -77,6 +77,10 @@ public:
     // The part of the screen a window may take: the screen without the
     // desktop's panels and docks.
     virtual Rect work_area() = 0;
+    // What the desktop's frame (title bar and borders) adds to the window's
+    // client area, in window units; nothing where it is not known (a window
+    // never shown, no window manager).
+    virtual Size frame_size(WindowId) { return {}; }
 
     // The window's pixels, painted in place: the SDL backend hands out the
     // very memory the screen is updated from, so a window costs one picture

@@ -56,13 +56,17 @@ void Image::load_from_file(const std::string& name) {
     // A control of a fixed size shows the picture from its top-left corner,
     // so only that part is decoded. A picture that sizes its window is held
     // to the screen's work area: no screen can show a larger one whole, and
-    // its pixels would cost memory for nothing.
+    // its pixels would cost memory for nothing. The window's frame counts:
+    // a window manager moves a window that with its frame outgrows the work
+    // area.
     PictureShown shown;
     if (!auto_size_) {
         shown.top_left = {bounds().width, bounds().height};
     } else if (form().auto_size()) {
         const Rect area = app.backend().work_area();
-        shown.fit = {std::max(1, area.width - bounds().x), std::max(1, area.height - bounds().y)};
+        const Size frame = app.backend().frame_size(form().window());
+        shown.fit = {std::max(1, area.width - frame.width - bounds().x),
+                     std::max(1, area.height - frame.height - bounds().y)};
     }
     auto picture = std::make_shared<const Pixmap>(load_picture_file(app.media(), name, shown));
     replace_picture(std::move(picture));

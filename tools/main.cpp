@@ -15,19 +15,21 @@
 
 namespace {
 
+constexpr const char* usage_text =
+    "usage: skarvel-tool lookup FILE SECTION KEY CAPACITY\n"
+    "       skarvel-tool replay [--home DIR] [--png FILE] [--stats] SCRIPT\n"
+    "       skarvel-tool check DIR\n"
+    "       skarvel-tool new DIR\n"
+    "       skarvel-tool add DIR CATEGORY KEY=VALUE... [--screenshot FILE] [--picture FILE] [--installer FILE] "
+    "[--slot N]\n"
+    "       skarvel-tool export DIR TABLE.csv\n"
+    "       skarvel-tool import DIR TABLE.csv\n"
+    "       skarvel-tool sheet DIR OUT.png\n"
+    "       skarvel-tool image [--go-on] DIR OUT.iso\n"
+    "       skarvel-tool --help\n";
+
 int usage() {
-    std::fputs(
-        "usage: skarvel-tool lookup FILE SECTION KEY CAPACITY\n"
-        "       skarvel-tool replay [--home DIR] [--png FILE] [--stats] SCRIPT\n"
-        "       skarvel-tool check DIR\n"
-        "       skarvel-tool new DIR\n"
-        "       skarvel-tool add DIR CATEGORY KEY=VALUE... [--screenshot FILE] [--picture FILE] [--installer FILE] "
-        "[--slot N]\n"
-        "       skarvel-tool export DIR TABLE.csv\n"
-        "       skarvel-tool import DIR TABLE.csv\n"
-        "       skarvel-tool sheet DIR OUT.png\n"
-        "       skarvel-tool image [--go-on] DIR OUT.iso\n",
-        stderr);
+    std::fputs(usage_text, stderr);
     return 2;
 }
 
@@ -49,6 +51,11 @@ int main(int argc, char** argv) {
     argv = arg_pointers.data();
     if (argc < 2) return usage();
     const char* command = argv[1];
+    // Asked for, the usage is the answer: on stdout, and no failure.
+    if (argc == 2 && (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)) {
+        std::fputs(usage_text, stdout);
+        return 0;
+    }
     if (std::strcmp(command, "lookup") == 0) return skarvel::tool::lookup(argc - 2, argv + 2);
     if (std::strcmp(command, "replay") == 0) return skarvel::tool::replay(argc - 2, argv + 2);
     if (std::strcmp(command, "check") == 0) return skarvel::tool::check(argc - 2, argv + 2);

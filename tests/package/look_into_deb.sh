@@ -61,10 +61,15 @@ has -rw-r--r-- ./usr/lib/skarvel/sample/buttons/demo_red.jpg
 dpkg-deb -x "$deb" "$tmp/root"
 desktop="$tmp/root/usr/share/applications/skarvel.desktop"
 for line in '[Desktop Entry]' 'Type=Application' 'Name=Skarvel' 'Icon=skarvel' 'Categories=Utility;' \
-            'Exec="/usr/lib/skarvel/sample/skarvel" %f' 'MimeType=inode/directory;' 'Path=/usr/lib/skarvel/sample' \
-            'Terminal=false'; do
+            'Exec="/usr/lib/skarvel/sample/skarvel" %f' 'MimeType=x-content/unix-software;x-content/win32-software;' \
+            'Path=/usr/lib/skarvel/sample' 'Terminal=false'; do
     grep -qxF "$line" "$desktop" || fail "skarvel.desktop lacks the line $line"
 done
+# Offered for discs and sticks that carry software, never made the opener of
+# every folder (on a machine without a file manager it would be).
+grep -q 'inode/directory' "$desktop" && fail "skarvel.desktop claims folders: $(grep MimeType "$desktop")"
+validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $validation"
+[ -z "$validation" ] || fail "desktop-file-validate: $validation"
 
 copyright="$tmp/root/usr/share/doc/skarvel/copyright"
 awk -f "$here/copyright_format.awk" "$copyright" || fail "the copyright file is not in the machine-readable format"

@@ -22,7 +22,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 trace() {  # log, program...
   log="$1"; shift
   home="$work/ro/home"
-  set -- env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+  # No session bus, as on a desktop started without one: nothing may start
+  # one (dbus-launch would leave a daemon behind, writing in /tmp).
+  set -- env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
     XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/runtime" \
     TMPDIR="$home/tmp" "$@"
   if [ -n "${TRACE_CALLS:-}" ]; then strace -f -qq -z -e trace="$TRACE_CALLS" -o "$log" "$@"; else "$@"; fi
@@ -88,6 +90,8 @@ chmod 500 "$home/runtime"
 calls=open,openat,openat2,creat,mkdir,mkdirat,mknod,mknodat,unlink,unlinkat,rmdir,rename,renameat,renameat2
 calls=$calls,link,linkat,symlink,symlinkat,truncate,ftruncate,chmod,fchmod,fchmodat,chown,fchown,lchown,fchownat
 calls=$calls,utime,utimes,futimesat,utimensat,setxattr,lsetxattr,fsetxattr,removexattr,lremovexattr,fremovexattr
+# And every program started: only the program itself and the opener.
+calls=$calls,execve,execveat
 TRACE_CALLS=""
 if command -v strace >/dev/null 2>&1; then
   TRACE_CALLS="$calls"
@@ -133,7 +137,18 @@ if [ -n "$TRACE_CALLS" ]; then
   # Opening for writing anything but /dev/null (and the process id file the
   # test has written just before the program starts), or any other call of
   # the list that succeeded.
-  cat "$meta"/trace.* | grep -v -e 'open[at2]*(.*"/dev/null", O_RDONLY' > "$meta/calls" || true
+  # The programs started: the shell that starts the program, the program,
+  # the tool, and the stub opener the links go to; nothing else (no
+  # dbus-launch, no bus daemon).
+  grep -hE '^[0-9]+ +execve(at)?\(' "$meta"/trace.* > "$meta/execs" || true
+  grep -vE -e '^[0-9]+ +execve\("(/usr/bin/env|/bin/sh|/usr/bin/sh|\./skarvel|[^"]*/skarvel-tool|[^"]*/stubs/xdg-open)",' \
+    "$meta/execs" > "$meta/stray" || true
+  if [ -s "$meta/stray" ]; then
+    head -n 20 "$meta/stray"
+    fail "the program started another program"
+  fi
+  grep -q 'execve("\./skarvel"' "$meta/execs" || fail "the trace of programs started does not hold the program"
+  cat "$meta"/trace.* | grep -vE -e 'open[at2]*\(.*"/dev/null", O_RDONLY' -e '^[0-9]+ +execve(at)?\(' > "$meta/calls" || true
   grep -E '^[0-9]+ +(open|openat|openat2|creat)\(' "$meta/calls" |
     grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|^[0-9]+ +creat\(' |
     grep -v -e '"/dev/null"' -e "\"$meta/skarvel.pid\"" > "$meta/writes" || true
@@ -142,6 +157,6 @@ if [ -n "$TRACE_CALLS" ]; then
     head -n 40 "$meta/writes"
     fail "the program (or what it started) wrote"
   fi
-  echo "traced: $(grep -c . "$meta/calls") successful opens, nothing written"
+  echo "traced: $(grep -c . "$meta/calls") successful opens, nothing written, $(grep -c . "$meta/execs") programs started (the program and the opener)"
 fi
 echo "PASS"

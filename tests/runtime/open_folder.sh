@@ -21,11 +21,20 @@ cp -R "$collection/." "$work/media/coll/"
 make_stub_opener "$work/stubs" "$work/opened.log"
 skarvel="$work/bin/skarvel"
 
-for args in "a b" "-x" "--help" "- " ; do
+for args in "a b" "-x" "--help x" "--version" "- " ; do
   # shellcheck disable=SC2086
   "$skarvel" $args > "$work/out" 2> "$work/err"; status=$?
   [ "$status" = 2 ] || fail "skarvel $args: exit status $status"
   [ "$(cat "$work/err")" = "usage: skarvel [COLLECTION-FOLDER]" ] || fail "skarvel $args: stderr $(cat "$work/err")"
+  [ -s "$work/out" ] && fail "skarvel $args: stdout $(cat "$work/out")"
+done
+# Asked for, the usage goes to stdout and is no failure; nothing opens.
+for args in "--help" "-h"; do
+  DISPLAY= "$skarvel" $args > "$work/out" 2> "$work/err"; status=$?
+  [ "$status" = 0 ] || fail "skarvel $args: exit status $status"
+  [ "$(head -n 1 "$work/out")" = "usage: skarvel [COLLECTION-FOLDER]" ] || fail "skarvel $args: stdout $(cat "$work/out")"
+  grep -q SKARVEL_SCALE "$work/out" || fail "skarvel $args: the environment is not named"
+  [ -s "$work/err" ] && fail "skarvel $args: stderr $(cat "$work/err")"
 done
 
 browser() {

@@ -15,3 +15,7 @@ add_test(NAME runtime.long_path
   COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" bash ${CMAKE_CURRENT_LIST_DIR}/long_path.sh
           $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/tests/data/scenarios/collection)
 set_tests_properties(runtime.long_path PROPERTIES LABELS runtime TIMEOUT 120)
+add_test(NAME runtime.help
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/help.sh $<TARGET_FILE:skarvel> $<TARGET_FILE:skarvel-tool>
+          ${PROJECT_SOURCE_DIR}/packaging/man)
+set_tests_properties(runtime.help PROPERTIES LABELS runtime TIMEOUT 60)

@@ -10,3 +10,8 @@ if(sdl_test_sources)
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" $<TARGET_FILE:test_sdl>)
   set_tests_properties(sdl.backend PROPERTIES LABELS sdl TIMEOUT 120)
 endif()
+# Under a window manager: the windows' manners (title bars, stacking, fitting).
+add_test(NAME sdl.x11_manners
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/x11_manners.sh
+          $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection)
+set_tests_properties(sdl.x11_manners PROPERTIES LABELS sdl TIMEOUT 120)

@@ -180,6 +180,13 @@ TEST_F(SdlWindows, MainWindowIsACentredTopLevelWithTheApplicationsNameAndIcon) {
     EXPECT_EQ(probe.text(w, "WM_NAME"), title) << "older window managers read this one";
     EXPECT_TRUE(probe.has_atom(w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL"));
     EXPECT_FALSE(probe.has_atom(w, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"));
+    // A tool window's title bar: moving and closing, no maximize, minimize
+    // or resizing (Motif hints: flags, functions, decorations, ...).
+    const auto motif = probe.longs(w, "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    EXPECT_EQ(motif[0], 3u) << "functions and decorations given";
+    EXPECT_EQ(motif[1], 4u | 32u) << "move and close only";
+    EXPECT_EQ(motif[2], 2u | 8u | 16u) << "border, title and window menu";
 
     // Size hints pin the size: the window manager offers no resizing.
     XSizeHints hints{};
@@ -206,7 +213,7 @@ TEST_F(SdlWindows, MainWindowIsACentredTopLevelWithTheApplicationsNameAndIcon) {
     EXPECT_EQ(probe.text(w, "_NET_WM_ICON_NAME"), "SKARVEL") << "the title must not replace the icon name";
 }
 
-TEST_F(SdlWindows, UtilityAndDialogWindowsBelongToTheirOwner) {
+TEST_F(SdlWindows, UtilityWindowsStandAloneAndDialogsBelongToTheirOwner) {
     WindowId main = backend->create_window(settings("main", {400, 300}, Point{100, 100}));
     WindowId tool = backend->create_window(settings("pic", {115, 105}, Point{302, 277}, WindowRole::utility, main));
     WindowId dialog = backend->create_window(settings("SKARVEL", {200, 100}, {}, WindowRole::dialog, main));
@@ -216,13 +223,20 @@ TEST_F(SdlWindows, UtilityAndDialogWindowsBelongToTheirOwner) {
     Window m = xwindow(main), t = xwindow(tool), d = xwindow(dialog);
     EXPECT_EQ(probe.origin(m), (Point{100, 100}));
 
-    EXPECT_EQ(probe.transient_for(t), m);
+    // Not kept above the main window: no owner, an ordinary window's type,
+    // off the taskbar, the same title bar as the main window's.
+    EXPECT_EQ(probe.transient_for(t), 0u);
     EXPECT_EQ(probe.origin(t), (Point{302, 277}));
     EXPECT_EQ(probe.size(t), (Size{115, 105}));
-    EXPECT_TRUE(probe.has_atom(t, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY"));
+    EXPECT_TRUE(probe.has_atom(t, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL"));
+    EXPECT_FALSE(probe.has_atom(t, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY"));
     EXPECT_TRUE(probe.has_atom(t, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_EQ(probe.longs(t, "_MOTIF_WM_HINTS"), probe.longs(m, "_MOTIF_WM_HINTS"));
+    EXPECT_EQ(backend->frame_size(tool), (Size{0, 0})) << "no window manager, no frame";
 
     EXPECT_EQ(probe.transient_for(d), m);
+    EXPECT_EQ(probe.longs(d, "_MOTIF_WM_HINTS") == probe.longs(m, "_MOTIF_WM_HINTS"), false)
+        << "the error box keeps a dialog's title bar";
     EXPECT_EQ(probe.origin(d), (Point{200, 200})) << "centred over the owner's client area";
     EXPECT_TRUE(probe.has_atom(d, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
     EXPECT_TRUE(probe.has_atom(d, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"));

@@ -248,12 +248,12 @@ public:
 
         x11::set_legacy_title(w, settings.title);
         x11::set_icon_name(w, app_name_);
-        if (owner) {
-            if (settings.role == WindowRole::dialog)
-                SDL_SetWindowModalFor(w, owner);
-            else
-                x11::set_transient_for(w, owner);
-        }
+        // The browser and the picture window are tool windows: a close button
+        // and nothing else. The error box keeps what dialogs have.
+        if (settings.role != WindowRole::dialog) x11::offer_close_only(w);
+        // The picture window is no one's on X11: the browser comes above it
+        // when clicked. (On Wayland it is given its parent when shown.)
+        if (owner && settings.role == WindowRole::dialog) SDL_SetWindowModalFor(w, owner);
 
         if (x11_fd_ < 0) x11_fd_ = x11::connection_fd(w);
 
@@ -288,7 +288,7 @@ public:
             set_icon(w.sdl);
             w.icon_set = true;
         }
-        if (w.role == WindowRole::utility) x11::prepare_map(w.sdl, x11::Kind::utility);
+        if (w.role == WindowRole::utility) x11::prepare_map(w.sdl, x11::Kind::secondary);
         if (w.role == WindowRole::dialog) x11::prepare_map(w.sdl, x11::Kind::dialog);
         // On Wayland, something to draw in before the window is mapped: a
         // window that could only ever be blank is not shown at all, and the
@@ -372,6 +372,12 @@ public:
             return {0, 0, screen.width, screen.height};
         }
         return {units(r.x, scale_), units(r.y, scale_), r.w / scale_, r.h / scale_};
+    }
+
+    Size frame_size(WindowId window) override {
+        const x11::FrameSize frame = x11::frame_size(state(window).sdl);
+        // Rounded up: the frame must fit whole.
+        return {(frame.width + scale_ - 1) / scale_, (frame.height + scale_ - 1) / scale_};
     }
 
     int scale() const override { return scale_; }
@@ -570,6 +576,17 @@ private:
         SDL_FreeSurface(src);
     }
 
+    // SDL tells of the pointer leaving a window with a last move to where it
+    // left, held to the window's edge, and then the leave itself. Taken as a
+    // move, it would land on whatever lies at the edge (the background,
+    // which un-lights the category buttons) though the pointer is gone.
+    static bool comes_with_leaving(const SDL_Event& motion) {
+        SDL_Event next;
+        return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 &&
+               next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE &&
+               next.window.windowID == motion.motion.windowID;
+    }
+
     bool translate(const SDL_Event& e, Event& out) {
         out = Event{};
         switch (e.type) {
@@ -577,7 +594,7 @@ private:
             out.type = EventType::quit;
             return true;
         case SDL_MOUSEMOTION:
-            if (!known(e.motion.windowID)) return false;
+            if (!known(e.motion.windowID) || comes_with_leaving(e)) return false;
             out = {EventType::pointer_move, e.motion.windowID, units(e.motion.x, scale_), units(e.motion.y, scale_), {}};
             return true;
         case SDL_MOUSEBUTTONDOWN:
@@ -650,6 +667,15 @@ SdlStartEnvironment::SdlStartEnvironment(const std::string& app_name) {
     // every start) when the display opens. The program takes no text input,
     // so it has no use for compose sequences.
     set("XCOMPOSEFILE", "/dev/null");
+    // With no session bus named, libdbus (which SDL opens for input methods
+    // and the screensaver) starts one: dbus-launch leaves a bus daemon
+    // running after the program, writing in /tmp. "disabled:" names none;
+    // SDL then does without and does not ask again. A bus that is there is used.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        set_.push_back("DBUS_SESSION_BUS_ADDRESS");
+    }
 }
 
 SdlStartEnvironment::~SdlStartEnvironment() {

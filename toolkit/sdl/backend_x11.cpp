@@ -57,17 +57,13 @@ void set_icon_name(SDL_Window* window, const std::string& utf8) {
     XFlush(h.display);
 }
 
-void set_transient_for(SDL_Window* window, SDL_Window* owner) {
-    Handle h = handle(window), o = handle(owner);
-    if (!h || !o) return;
-    XSetTransientForHint(h.display, h.window, o.window);
-    XFlush(h.display);
-}
-
 void prepare_map(SDL_Window* window, Kind kind) {
     Handle h = handle(window);
     if (!h) return;
-    Atom type = atom(h.display, kind == Kind::dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_UTILITY");
+    // A secondary window is an ordinary one: window managers keep a utility
+    // window (and any with WM_TRANSIENT_FOR) above the windows of its
+    // group, and the browser, when clicked, must come above the picture.
+    Atom type = atom(h.display, kind == Kind::dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
     XChangeProperty(h.display, h.window, atom(h.display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
     // Before mapping, a client states its wishes by writing the property itself.
@@ -82,6 +78,41 @@ void prepare_map(SDL_Window* window, Kind kind) {
     XChangeProperty(h.display, h.window, atom(h.display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(states), count);
     XFlush(h.display);
+}
+
+void offer_close_only(SDL_Window* window) {
+    Handle h = handle(window);
+    if (!h) return;
+    // The Motif WM hints: flags, functions, decorations, input mode, status.
+    enum : unsigned long { functions_given = 1, decorations_given = 2 };
+    enum : unsigned long { function_move = 4, function_close = 32 };
+    enum : unsigned long { decoration_border = 2, decoration_title = 8, decoration_menu = 16 };
+    const unsigned long hints[5] = {functions_given | decorations_given, function_move | function_close,
+                                    decoration_border | decoration_title | decoration_menu, 0, 0};
+    const Atom motif = atom(h.display, "_MOTIF_WM_HINTS");
+    XChangeProperty(h.display, h.window, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+    XFlush(h.display);
+}
+
+FrameSize frame_size(SDL_Window* window) {
+    Handle h = handle(window);
+    if (!h) return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    FrameSize size;
+    if (XGetWindowProperty(h.display, h.window, atom(h.display, "_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4 && data) {
+        // left, right, top, bottom; 32-bit items arrive as longs.
+        const long* extents = reinterpret_cast<const long*>(data);
+        const auto sane = [](long v) { return v >= 0 && v < 1000 ? int(v) : 0; };
+        size = {sane(extents[0]) + sane(extents[1]), sane(extents[2]) + sane(extents[3])};
+    }
+    if (data) XFree(data);
+    return size;
 }
 
 std::string resources(SDL_Window* window) {
@@ -120,8 +151,9 @@ int connection_fd(SDL_Window* window) {
 
 void set_legacy_title(SDL_Window*, const std::string&) {}
 void set_icon_name(SDL_Window*, const std::string&) {}
-void set_transient_for(SDL_Window*, SDL_Window*) {}
 void prepare_map(SDL_Window*, Kind) {}
+void offer_close_only(SDL_Window*) {}
+FrameSize frame_size(SDL_Window*) { return {}; }
 std::string resources(SDL_Window*) { return {}; }
 bool resize_in_place(SDL_Window*, int, int) { return false; }
 int connection_fd(SDL_Window*) { return -1; }

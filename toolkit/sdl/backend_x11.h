@@ -16,14 +16,24 @@ void set_legacy_title(SDL_Window* window, const std::string& utf8);
 // The label of the window's taskbar button and icon.
 void set_icon_name(SDL_Window* window, const std::string& utf8);
 
-// Keeps `window` above `owner`, minimised with it and out of the window list.
-void set_transient_for(SDL_Window* window, SDL_Window* owner);
-
 // The window type and states a window manager reads when the window is
 // mapped; it drops the states on unmapping, so call this before every show.
-// utility: skips the taskbar and pager; dialog: a modal dialog.
-enum class Kind { utility, dialog };
+// secondary: a window of its own beside the main one (not kept above it),
+// off the taskbar and pager; dialog: a modal dialog.
+enum class Kind { secondary, dialog };
 void prepare_map(SDL_Window* window, Kind kind);
+
+// The title bar offers close alone: no maximize, minimize or resizing (the
+// Motif hints, which the window managers of every desktop read).
+void offer_close_only(SDL_Window* window);
+
+// What the window manager's frame adds to the window's size, from
+// _NET_FRAME_EXTENTS: {left + right, top + bottom} in pixels; {0, 0} when
+// unknown (not on X11, no window manager, not mapped yet).
+struct FrameSize {
+    int width = 0, height = 0;
+};
+FrameSize frame_size(SDL_Window* window);
 
 // The X resource database as xrdb loaded it when the display opened (empty
 // when there is none, or no X11 display).

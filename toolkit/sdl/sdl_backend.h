@@ -26,7 +26,8 @@ struct SdlBackendOptions {
 };
 
 // The environment SDL and Xlib read while the display opens: the class the
-// desktop groups our windows by, and no compose table. Set for the life of
+// desktop groups our windows by, no compose table, and no session bus
+// started where there is none. Set for the life of
 // this object (what the user has set stays as it is) and unset after, so
 // that programs started from the browser do not inherit any of it; the
 // backend makes one around opening the display when the program has not.
