@@ -32,14 +32,19 @@ foreach(destination bin ${SKARVEL_SAMPLE_DESTINATION})
 endforeach()
 # The Windows programs, when they have been built: skarvel-tool new lays out
 # skarvel.exe beside the Linux program, so a collection made from the package
-# starts on both systems. Plain files: Linux does not run them.
+# starts on both systems, and the sample carries it as such a collection does.
+# Plain files: Linux does not run them.
 install(CODE "
   foreach(exe skarvel.exe skarvel-tool.exe)
     if(EXISTS \"${SKARVEL_WINDOWS_BUILD}/\${exe}\")
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/skarvel/windows\" TYPE FILE
            FILES \"${SKARVEL_WINDOWS_BUILD}/\${exe}\")
     endif()
-  endforeach()")
+  endforeach()
+  if(EXISTS \"${SKARVEL_WINDOWS_BUILD}/skarvel.exe\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${SKARVEL_SAMPLE_DESTINATION}\" TYPE FILE
+         FILES \"${SKARVEL_WINDOWS_BUILD}/skarvel.exe\")
+  endif()")
 # lintian then finds the libraries it carries (packaging/lintian-overrides
 # says why that is meant).
 install(CODE "

@@ -134,6 +134,39 @@ void CatalogueEdit::put_all_sections(const std::vector<std::pair<std::string, st
     bytes_ = std::move(out);
 }
 
+bool CatalogueEdit::set_value(std::string_view section, std::string_view key, std::string_view bytes) {
+    std::vector<std::string> lines = split();
+    const IniScan scan = scan_ini(bytes_);
+    const std::string folded_section = fold_ascii(section), folded_key = fold_ascii(key);
+    bool inside = false, seen = false;
+    for (std::size_t i = 0; i < scan.lines.size() && i < lines.size(); ++i) {
+        const IniLine& line = scan.lines[i];
+        if (line.kind == IniLine::Kind::section) {
+            if (inside) return false;
+            inside = !seen && fold_ascii(line.name) == folded_section;
+            seen = seen || inside;
+        } else if (inside && line.kind == IniLine::Kind::key && fold_ascii(line.name) == folded_key) {
+            lines[i] = key_line(line.name, bytes);
+            bytes_.clear();
+            for (const std::string& l : lines) bytes_ += l + eol_;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::pair<int, int> CatalogueEdit::encodings() const {
+    int utf8 = 0, other = 0;
+    for (const std::string& line : split()) {
+        bool high = false;
+        for (const char c : line) high = high || static_cast<unsigned char>(c) >= 0x80;
+        if (!high) continue;
+        if (is_valid_utf8(line)) ++utf8;
+        else ++other;
+    }
+    return {utf8, other};
+}
+
 int CatalogueEdit::convert_to_utf8() {
     int converted = 0;
     std::string out;

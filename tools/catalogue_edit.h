@@ -43,6 +43,14 @@ public:
     // file has no such section. `lines` are "key=value" in the file's bytes.
     void put_section(std::string_view name, const std::vector<std::string>& lines);
 
+    // Rewrites the line of `key` in the first section `section` (the line
+    // the reader takes) to hold `bytes`; false when there is no such line.
+    bool set_value(std::string_view section, std::string_view key, std::string_view bytes);
+
+    // How many lines are UTF-8 with letters beyond ASCII, and how many are
+    // not UTF-8 at all (read as Windows-1257): a file with both mixes them.
+    std::pair<int, int> encodings() const;
+
     // Replaces the whole file's bytes after the leading comments (everything
     // before the first section line) with these sections.
     void put_all_sections(const std::vector<std::pair<std::string, std::vector<std::string>>>& sections);

@@ -56,13 +56,7 @@ std::string with_slashes(std::string_view name) {
 
 bool path_exists(const fs::path& p) { return native::file_facts(p).has_value(); }
 
-// Where a name written for Windows leads: `path` is empty when nothing is
-// there; `case_only` when the program gets there only by ignoring letter
-// case (with either separator the name as written does not exist).
-struct Located {
-    std::optional<fs::path> path;
-    bool case_only = false;
-};
+}  // namespace
 
 Located locate(std::string_view name, const fs::path& root) {
     Located out;
@@ -106,6 +100,8 @@ Located locate(std::string_view name, const fs::path& root) {
 #endif
     return out;
 }
+
+namespace {
 
 std::string ascii_lower(std::string_view s) { return fold_ascii(s); }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +27,15 @@ struct CheckReport {
     std::vector<Problem> problems;  // sorted by file, line, message
     std::size_t files_checked = 0;
 };
+
+// Where a name written for Windows leads, from the collection's folder:
+// `path` is empty when nothing is there; `case_only` when the program gets
+// there only by ignoring letter case (the name as written does not exist).
+struct Located {
+    std::optional<std::filesystem::path> path;
+    bool case_only = false;
+};
+Located locate(std::string_view name, const std::filesystem::path& root);
 
 // Checks the collection whose root (the program's folder, holding data/ and
 // buttons/) is `root`. Names in the catalogue are resolved against `root`, as

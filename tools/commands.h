@@ -13,5 +13,6 @@ int image(int argc, char** argv);
 int add(int argc, char** argv);
 int export_table(int argc, char** argv);
 int import_table(int argc, char** argv);
+int fix(int argc, char** argv);
 
 }  // namespace skarvel::tool

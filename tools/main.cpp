@@ -24,6 +24,7 @@ constexpr const char* usage_text =
     "[--slot N]\n"
     "       skarvel-tool export DIR TABLE.csv\n"
     "       skarvel-tool import DIR TABLE.csv\n"
+    "       skarvel-tool fix DIR [--write]\n"
     "       skarvel-tool sheet DIR OUT.png\n"
     "       skarvel-tool image [--go-on] DIR OUT.iso\n"
     "       skarvel-tool --help\n";
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "add") == 0) return skarvel::tool::add(argc - 2, argv + 2);
     if (std::strcmp(command, "export") == 0) return skarvel::tool::export_table(argc - 2, argv + 2);
     if (std::strcmp(command, "import") == 0) return skarvel::tool::import_table(argc - 2, argv + 2);
+    if (std::strcmp(command, "fix") == 0) return skarvel::tool::fix(argc - 2, argv + 2);
 #endif
     return usage();
 }

@@ -107,7 +107,22 @@ fi
 # The packaged tool on the packaged sample, and a new collection made by it
 # from the packaged program.
 tool="$tmp/root/usr/bin/skarvel-tool"
-"$tool" check "$tmp/root/usr/lib/skarvel/sample" > "$tmp/check.out" || { cat "$tmp/check.out"; fail "the packaged sample collection is not clean"; }
+# clean DIR: the check finds nothing but what it says of the programs a
+# package built without the portable or the Windows program carries.
+clean() {
+    "$tool" check "$1" > "$tmp/check.out"
+    grep -v -e '^skarvel: warning: the collection carries the Linux program only' \
+        -e '^skarvel: warning: the Linux program is not the portable one' -e '^no problems' \
+        -e '^[0-9] problems\{0,1\} (0 errors' "$tmp/check.out" > "$tmp/check.rest"
+    [ ! -s "$tmp/check.rest" ] || return 1
+    if [ -f "$portable" ]; then grep -q 'not the portable one' "$tmp/check.out" && return 1; fi
+    return 0
+}
+clean "$tmp/root/usr/lib/skarvel/sample" || { cat "$tmp/check.out"; fail "the packaged sample collection is not clean"; }
+if [ -f "$windows/skarvel.exe" ]; then
+    cmp -s "$windows/skarvel.exe" "$tmp/root/usr/lib/skarvel/sample/skarvel.exe" || fail "the sample lacks skarvel.exe"
+    grep -q 'Linux program only' "$tmp/check.out" && fail "check of the sample missed skarvel.exe"
+fi
 "$tool" new "$tmp/new" > /dev/null || fail "skarvel-tool new from the package"
 cmp -s "$tmp/root/usr/bin/skarvel" "$tmp/new/skarvel" || fail "new did not copy the packaged program"
 if [ -f "$portable" ]; then
@@ -117,7 +132,8 @@ else
     [ -e "$tmp/root/usr/share/doc/skarvel/copyright-libraries" ] && fail "copyright-libraries without the portable program"
     [ -e "$tmp/new/LIBRARIES.txt" ] && fail "new laid out notices for a program that carries no libraries"
 fi
-"$tool" check "$tmp/new" > "$tmp/check.out" || { cat "$tmp/check.out"; fail "the new collection is not clean"; }
+clean "$tmp/new" || { cat "$tmp/check.out"; fail "the new collection is not clean"; }
+if [ -f "$windows/skarvel.exe" ]; then grep -q 'Linux program only' "$tmp/check.out" && fail "check missed skarvel.exe"; fi
 # The Windows programs, when they were built (scripts/build-windows.sh), go
 # under lib/skarvel/windows/, and new lays out skarvel.exe with the
 # autorun.inf that names it; without them there is no autorun.inf.

@@ -34,3 +34,6 @@ foreach(case IN ITEMS round_trip spreadsheet bad_tables)
             ${PROJECT_SOURCE_DIR}/sample/collection ${case})
   set_tests_properties(tools.table.${case} PROPERTIES LABELS tools TIMEOUT 120)
 endforeach()
+
+add_test(NAME tools.fix COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fix_cases.sh $<TARGET_FILE:skarvel-tool>)
+set_tests_properties(tools.fix PROPERTIES LABELS tools TIMEOUT 120)
