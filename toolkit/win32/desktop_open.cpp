@@ -1,7 +1,9 @@
 // Opening a target from the catalogue through the Windows shell: the verb
 // "open" of ShellExecuteW, from the current directory, which follows the
 // shell's own rules (programs run, documents open in their program, web
-// addresses in the browser). The target's bytes become UTF-16 explicitly
+// addresses in the browser). The browser window owns what the shell shows
+// (an installer's elevation prompt comes up in front of it, not behind),
+// and the started program is shown as it asks for itself (SW_SHOW). The target's bytes become UTF-16 explicitly
 // (UTF-8 when valid, else Windows-1257), never through the ANSI code page.
 // The shell's refusals are said in the words the Linux opener uses.
 #include "toolkit/desktop_open.h"
@@ -9,13 +11,35 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "catalogue/native/native_files.h"
 #include "toolkit/error.h"
+#include "toolkit/win32/win32_backend.h"
 
 namespace skarvel {
 namespace {
+
+BOOL CALLBACK find_browser(HWND hwnd, LPARAM found) {
+    wchar_t name[32];
+    const int length = GetClassNameW(hwnd, name, int(std::size(name)));
+    if (length > 0 && std::wstring_view(name, std::size_t(length)) == win32_window_class &&
+        !GetWindow(hwnd, GW_OWNER)) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The program's main window: the window of ours on this thread that no other
+// window owns. None in a program without windows (the tool).
+HWND browser_window() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &find_browser, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 class ShellOpener final : public DesktopOpener {
 public:
@@ -24,7 +48,7 @@ public:
         if (target.find('\0') != std::string::npos) throw ToolkitError("Cannot open file " + target);
         const std::wstring wide = native::path_from_bytes(target).native();
         const auto result = reinterpret_cast<INT_PTR>(
-            ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+            ShellExecuteW(browser_window(), L"open", wide.c_str(), nullptr, nullptr, SW_SHOW));
         if (result > 32) return;
         switch (result) {
             case 0:

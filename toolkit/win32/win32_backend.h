@@ -9,6 +9,10 @@
 
 namespace skarvel {
 
+// The class of every window the backend makes. The browser window is the
+// one of them that has no owner; the shell's opener finds it by that.
+inline constexpr wchar_t win32_window_class[] = L"Skarvel";
+
 struct Win32BackendOptions {
     // The text and picture decoders, made beforehand so that they can be put
     // to work while the windows are made; made when first needed if none.
