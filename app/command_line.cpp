@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cctype>
+#include <optional>
 #include <system_error>
 
 #include "catalogue/native/native_files.h"
@@ -18,13 +19,17 @@ bool is_data_name(const std::string& name) {
     return true;
 }
 
-// A folder named "data" in any letter case, as the catalogue's own names are found.
+bool is_folder(const fs::path& path) {
+    const std::optional<native::FileFacts> facts = native::file_facts(path);
+    return facts && facts->kind == native::FileKind::folder;
+}
+
+// A folder named "data" in any letter case, as the catalogue's own names are
+// found; through the native calls, which take Windows's long paths.
 bool has_data_folder(const fs::path& folder) {
-    std::error_code ec;
-    if (fs::is_directory(folder / "data", ec)) return true;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec))
-        if (is_data_name(it->path().filename().string()) && fs::is_directory(it->path(), ec)) return true;
+    if (is_folder(folder / "data")) return true;
+    for (const std::string& name : native::folder_names(folder))
+        if (is_data_name(name) && is_folder(folder / native::path_from_bytes(name))) return true;
     return false;
 }
 
@@ -65,7 +70,22 @@ StartRequest read_command_line(int argc, char** argv) {
 }
 
 std::string path_length_problem(const fs::path& folder) {
-#if defined(_WIN32) || !defined(PATH_MAX)
+#if defined(_WIN32)
+    // Every file is opened by its long form when its path is longer than
+    // MAX_PATH, but the working folder, from which pictures and installers
+    // are named, is held to MAX_PATH with its closing backslash and zero.
+    constexpr std::size_t max_path = 260;
+    const std::wstring& text = folder.native();
+    if (text.size() + 2 <= max_path) return {};
+    std::size_t shown = 40;
+    if (text[shown - 1] >= 0xD800 && text[shown - 1] < 0xDC00) --shown;  // whole characters only
+    return "Cannot open the collection: the path of its folder (" +
+           native::bytes_from_path(fs::path(text.substr(0, shown))) + "...) is " + std::to_string(text.size()) +
+           " characters long, and Windows takes a working folder of at most " + std::to_string(max_path - 2) +
+           " characters (MAX_PATH, " + std::to_string(max_path) +
+           ", less the closing \\ and the terminating zero). Copy or move the collection to a folder with a "
+           "shorter path.";
+#elif !defined(PATH_MAX)
     (void)folder;
     return {};
 #else
@@ -94,10 +114,17 @@ std::string collection_problem(const fs::path& folder) {
 std::string missing_collection_advice(const fs::path& home) {
     if (std::string too_long = path_length_problem(home); !too_long.empty()) return too_long;
     if (has_data_folder(home)) return {};
+#ifdef _WIN32
+    return "No collection beside the program (" + native::bytes_from_path(home) +
+           " has no data folder). To open a collection, double-click the skarvel.exe that lies in its folder "
+           "in Explorer (a disc or stick starts it by its autorun.inf when inserted), or drag the collection's "
+           "folder onto skarvel.exe.";
+#else
     return "No collection beside the program (" + native::bytes_from_path(home) +
            " has no data folder). To open a collection, start the copy of the program that lies in "
            "it (or its autorun.sh), or run: skarvel FOLDER, or open the collection's folder with Skarvel "
            "from the file manager.";
+#endif
 }
 
 }  // namespace skarvel

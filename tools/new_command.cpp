@@ -196,14 +196,25 @@ struct Example {
     std::string_view genre;
     std::string_view type;
     std::string_view target;  // a commented-out install example
+    std::string_view windows_target;  // the same for a collection made on Windows
 };
 
+#ifdef _WIN32
+constexpr bool kOnWindows = true;
+#else
+constexpr bool kOnWindows = false;
+#endif
+
 constexpr Example kExamples[] = {
-    {"game demos", "Pavyzdinis žaidimas", "Nuotykių žaidimas", "Demonstracinė versija", "setup\\zaidimas.sh"},
-    {"shareware", "Pavyzdinė shareware programa", "Galvosūkis", "Shareware, 30 dienų", "setup\\shareware.sh"},
-    {"patches and add-ons", "Pavyzdinė pataisa", "Pataisa", "Pataisa", "setup\\pataisa.sh"},
-    {"programs", "Pavyzdinė programa", "Teksto rengyklė", "Nemokama programa", "setup\\programa.sh"},
-    {"videos", "Pavyzdinis vaizdo įrašas", "Vaizdo įrašas", "WebM, 2 min.", "videos\\irasas.webm"},
+    {"game demos", "Pavyzdinis žaidimas", "Nuotykių žaidimas", "Demonstracinė versija", "setup\\zaidimas.sh",
+     "setup\\zaidimas.exe"},
+    {"shareware", "Pavyzdinė shareware programa", "Galvosūkis", "Shareware, 30 dienų", "setup\\shareware.sh",
+     "setup\\shareware.exe"},
+    {"patches and add-ons", "Pavyzdinė pataisa", "Pataisa", "Pataisa", "setup\\pataisa.sh", "setup\\pataisa.exe"},
+    {"programs", "Pavyzdinė programa", "Teksto rengyklė", "Nemokama programa", "setup\\programa.sh",
+     "setup\\programa.exe"},
+    {"videos", "Pavyzdinis vaizdo įrašas", "Vaizdo įrašas", kOnWindows ? "MP4, 2 min." : "WebM, 2 min.",
+     "videos\\irasas.webm", "videos\\irasas.mp4"},
 };
 static_assert(std::size(kExamples) == shape::categories.size());
 
@@ -225,7 +236,7 @@ std::string category_text(const shape::Category& category, const Example& e) {
     text += "pic_small=none\n";
     text += "; pic_small=screens\\pavyzdys.jpg\n";
     text += "install=none\n";
-    text += "; install=" + std::string(e.target) + "\n";
+    text += "; install=" + std::string(kOnWindows ? e.windows_target : e.target) + "\n";
     text += "pic_big=none\n";
     text += "; pic_big=big\\pavyzdys.jpg\n";
     text += "kurejo_linkas=none\n";
@@ -349,7 +360,8 @@ void lay_out(const fs::path& dir, const Program& program, const std::optional<Ot
         write_file(dir / name, bytes, kFile);
     }
 
-    write_file(dir / "autorun.sh", kAutorun, kProgram);
+    // On Windows autorun.sh would start nothing without the Linux program.
+    if (!kOnWindows || other) write_file(dir / "autorun.sh", kAutorun, kProgram);
     if (other) {
         fs::copy_file(other->path, dir / other->name, ec);
         if (ec) throw Failure{"cannot copy " + native::bytes_from_path(other->path) + ": " + ec.message()};
@@ -404,14 +416,18 @@ int new_collection(int argc, char** argv) {
     }
     std::printf(
         "New collection in %s:\n"
-        "  skarvel       the program (it shows the catalogue beside it)\n"
+        "  %-13s the program (it shows the catalogue beside it)\n"
         "  data/         data.ini (the title) and the five category files, one example entry each\n"
         "  buttons/      the category headers and the buttons, normal and lit\n"
-        "  screens/ big/ setup/  for your screenshots, big pictures and installers\n"
-        "  autorun.sh    starts the program when a disc or stick made from the folder is inserted\n",
-        shown.c_str());
-    if (carries_windows_program(other))
-        std::printf("  autorun.inf   the same on Windows, for skarvel.exe\n");
+        "  screens/ big/ setup/  for your screenshots, big pictures and installers\n",
+        shown.c_str(), kProgramName);
+    if (kOnWindows) {
+        std::puts("  autorun.inf   starts skarvel.exe when a disc or stick made from the folder is inserted");
+        if (other) std::puts("  autorun.sh    the same on Linux, for skarvel");
+    } else {
+        std::puts("  autorun.sh    starts the program when a disc or stick made from the folder is inserted");
+        if (carries_windows_program(other)) std::puts("  autorun.inf   the same on Windows, for skarvel.exe");
+    }
     if (!program->notices.empty())
         std::printf("  %s the notices of the libraries the program carries, from %s\n", kNoticesName,
                     native::bytes_from_path(program->notices).c_str());
