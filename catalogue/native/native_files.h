@@ -79,6 +79,13 @@ std::string bytes_from_path(const std::filesystem::path& path);
 // the ANSI code page's narrow copy.
 std::vector<std::string> arguments(int argc, char** argv);
 
+#ifdef _WIN32
+// The path as the Windows file calls take it: as given while its full form
+// (with the working folder's) is shorter than MAX_PATH; else that full form
+// with the long prefix (\\?\C:\..., \\?\UNC\server\share\...).
+std::wstring long_form(const std::filesystem::path& path);
+#endif
+
 // Nanoseconds since 1970 by the wall clock, as file times are stamped.
 std::int64_t wall_clock_ns();
 

@@ -22,7 +22,7 @@ HANDLE handle_of(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 // never a reparse point's target twice over: what CreateFileW follows is
 // what a program opening the file would see.
 HANDLE open_path(const std::filesystem::path& path, DWORD access) {
-    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    return CreateFileW(long_form(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -70,6 +70,28 @@ void append_utf16(std::wstring& out, char32_t cp) {
 
 }  // namespace
 
+// The long form is taken literally, so the path is made full (resolved
+// against the working folder, rid of . and ..) first.
+std::wstring long_form(const std::filesystem::path& path) {
+    const std::wstring& given = path.native();
+    // A relative path is as long as the working folder makes it.
+    if (given.size() < MAX_PATH && !path.is_relative()) return given;
+    if (given.rfind(LR"(\\?\)", 0) == 0) return given;
+    std::wstring full(given.size() + MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD got = GetFullPathNameW(given.c_str(), DWORD(full.size()), full.data(), nullptr);
+        if (got == 0) return given;
+        if (got < full.size()) {
+            full.resize(got);
+            break;
+        }
+        full.resize(got + 1);
+    }
+    if (full.size() < MAX_PATH) return given;
+    if (full.rfind(LR"(\\)", 0) == 0) return LR"(\\?\UNC\)" + full.substr(2);
+    return LR"(\\?\)" + full;
+}
+
 std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
     const HANDLE h = open_path(path, 0);
     if (h == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -106,7 +128,7 @@ std::vector<std::string> folder_names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     const std::filesystem::path pattern = (folder.empty() ? std::filesystem::path(L".") : folder) / L"*";
     WIN32_FIND_DATAW entry{};
-    const HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
+    const HANDLE find = FindFirstFileW(long_form(pattern).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
         const std::wstring_view name(entry.cFileName);
