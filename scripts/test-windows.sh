@@ -14,7 +14,14 @@
 #   - the monkey run over the hostile collection (tests/hostile/monkey.sh);
 #   - the real window (tests/windows/real_window.sh): start, a slot click,
 #     the picture window, compared loosely with the Linux program's window
-#     when the Linux build is there (SKARVEL_BUILD, default build).
+#     when the Linux build is there (SKARVEL_BUILD, default build);
+#   - skarvel-tool.exe new lays out a Windows author's collection
+#     (tests/windows/new_collection.sh);
+#   - the shell call's owner window and show command, and the box without a
+#     collection (tests/windows/shell_open.sh);
+#   - deep folders: paths over 260 characters, and the working folder's
+#     limit (tests/windows/long_paths.sh);
+#   - at 192 DPI: twice the size, sharp text (tests/windows/hidpi.sh).
 # The Wine prefix is made once and kept in the build folder, keyed on Wine's
 # version and this script; Wine's own fonts are copied into its Fonts folder
 # and Wine manages no window itself (window hide and destroy in milliseconds,
@@ -89,5 +96,17 @@ if sh tests/windows/real_window.sh "$build/skarvel.exe" "$src/tests/data/scenari
 else
   echo "FAIL real_window (Wine)"; failed=1
 fi
+sh tests/windows/new_collection.sh "$build" || failed=1
+for test in shell_open long_paths hidpi; do
+  case $test in
+    shell_open) set -- "$build/skarvel.exe" "$build/report_start.exe" ;;
+    *) set -- "$build/skarvel.exe" ;;
+  esac
+  if sh "tests/windows/$test.sh" "$@" "$src/tests/data/scenarios/collection" "$build/$test" > "$build/$test.log" 2>&1; then
+    echo "PASS $test (Wine): $(grep -v '^PASS' "$build/$test.log" | tr '\n' ' ' | cut -c 1-400)"
+  else
+    echo "FAIL $test (Wine)"; tail -n 20 "$build/$test.log"; failed=1
+  fi
+done
 wineserver -k 2>/dev/null || true
 exit $failed

@@ -8,22 +8,48 @@
 //   set_cursor         the system's arrow and hand, kept through WM_SETCURSOR
 //   wait_event         the window procedure queues our events; the wait is
 //                      MsgWaitForMultipleObjects
+//   scale              1, 2 or 3 pixels a window unit, from the main window's
+//                      DPI when it is made (the program is aware of each
+//                      monitor's DPI); WM_DPICHANGED sets it again
 #include "toolkit/win32/win32_backend.h"
 
 #include <windows.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "toolkit/error.h"
+#include "toolkit/sdl/backend_scale.h"
 
 namespace skarvel {
 namespace {
 
-constexpr wchar_t kClassName[] = L"Skarvel";
+constexpr const wchar_t* kClassName = win32_window_class;
+
+// Window units to pixels and back; a negative position rounds down.
+int pixels(int units, int scale) { return units * scale; }
+int units(int pixels, int scale) { return pixels >= 0 ? pixels / scale : -((-pixels + scale - 1) / scale); }
+
+// The DPI calls of Windows 10, looked up so that the program still starts
+// where they are missing (it then draws at the system's DPI).
+struct DpiCalls {
+    UINT(WINAPI* for_window)(HWND) = nullptr;
+    BOOL(WINAPI* adjust)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+
+    DpiCalls() {
+        if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+            for_window = reinterpret_cast<decltype(for_window)>(
+                reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+            adjust = reinterpret_cast<decltype(adjust)>(
+                reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+        }
+    }
+};
 
 std::wstring utf16(const std::string& utf8) {
     if (utf8.empty()) return {};
@@ -64,6 +90,7 @@ struct WindowState {
     DWORD style = 0;
     DWORD ex_style = 0;
     bool shown_once = false;
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;  // of the monitor it is on
     // The pixels: a DIB section selected into its own memory DC.
     HDC memory = nullptr;
     HBITMAP bitmap = nullptr;
@@ -90,6 +117,7 @@ public:
             throw DisplayError("cannot open the display (the window class cannot be registered)");
         cursors_[0] = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
         cursors_[1] = LoadCursorW(nullptr, MAKEINTRESOURCEW(32649));  // IDC_HAND
+        forced_scale_ = display_scale::forced(std::getenv("SKARVEL_SCALE"));
     }
 
     ~Win32Backend() override {
@@ -120,19 +148,23 @@ public:
                 state.ex_style = WS_EX_DLGMODALFRAME;
                 break;
         }
-        const Size client{std::max(1, settings.client_size.width), std::max(1, settings.client_size.height)};
+        // Each window takes the DPI its owner is on; the first, the screen's.
+        state.dpi = owner ? window(settings.owner).dpi : system_dpi();
+        const Size units{std::max(1, settings.client_size.width), std::max(1, settings.client_size.height)};
+        const Size client{pixels(units.width, scale_), pixels(units.height, scale_)};
         const RECT frame = frame_for(state, client);
         Point at;
         if (settings.position) {
-            at = {settings.position->x + int(frame.left), settings.position->y + int(frame.top)};
+            at = {pixels(settings.position->x, scale_) + int(frame.left),
+                  pixels(settings.position->y, scale_) + int(frame.top)};
         } else {
             // Centred on the owner (a dialog), else on the work area.
-            RECT area = work_rect();
+            RECT area = work_rect(owner);
             if (owner) GetWindowRect(owner, &area);
             at = {int(area.left + (area.right - area.left - (frame.right - frame.left)) / 2),
                   int(area.top + (area.bottom - area.top - (frame.bottom - frame.top)) / 2)};
             if (owner) {
-                const RECT work = work_rect();
+                const RECT work = work_rect(owner);
                 at.x = std::clamp<int>(at.x, work.left, std::max<int>(work.left, work.right - (frame.right - frame.left)));
                 at.y = std::clamp<int>(at.y, work.top, std::max<int>(work.top, work.bottom - (frame.bottom - frame.top)));
             }
@@ -144,7 +176,30 @@ public:
                                      this);
         creating_ = no_window;
         if (!state.hwnd) throw DisplayError("cannot open the display (a window cannot be made)");
+        state.dpi = dpi_of(state.hwnd, state.dpi);
         windows_[id] = state;
+        if (!scale_chosen_) {
+            // The first window (the main one) settles the scale, from the DPI
+            // of the monitor it is on, and is made again at that size.
+            scale_chosen_ = true;
+            const int scale = choose_scale(windows_[id], units);
+            if (scale != scale_) {
+                scale_ = scale;
+                WindowState& w = windows_[id];
+                const RECT f = frame_for(w, {pixels(units.width, scale_), pixels(units.height, scale_)});
+                const int width = f.right - f.left, height = f.bottom - f.top;
+                if (settings.position) {
+                    SetWindowPos(w.hwnd, nullptr, pixels(settings.position->x, scale_) + f.left,
+                                 pixels(settings.position->y, scale_) + f.top, width, height,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+                } else {
+                    const RECT area = work_rect(w.hwnd);
+                    SetWindowPos(w.hwnd, nullptr, area.left + (area.right - area.left - width) / 2,
+                                 area.top + (area.bottom - area.top - height) / 2, width, height,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+                }
+            }
+        }
         return id;
     }
 
@@ -176,7 +231,7 @@ public:
 
     void set_client_size(WindowId id, Size size) override {
         WindowState& w = window(id);
-        const RECT frame = frame_for(w, {std::max(1, size.width), std::max(1, size.height)});
+        const RECT frame = frame_for(w, {pixels(std::max(1, size.width), scale_), pixels(std::max(1, size.height), scale_)});
         SetWindowPos(w.hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -184,7 +239,7 @@ public:
     Point position(WindowId id) override {
         POINT p{0, 0};
         ClientToScreen(window(id).hwnd, &p);
-        return {int(p.x), int(p.y)};
+        return {units(int(p.x), scale_), units(int(p.y), scale_)};
     }
 
     void set_position(WindowId id, Point at) override {
@@ -192,7 +247,8 @@ public:
         RECT client{};
         GetClientRect(w.hwnd, &client);
         const RECT frame = frame_for(w, {int(client.right), int(client.bottom)});
-        SetWindowPos(w.hwnd, nullptr, at.x + frame.left, at.y + frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(w.hwnd, nullptr, pixels(at.x, scale_) + frame.left, pixels(at.y, scale_) + frame.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     void raise(WindowId id) override {
@@ -201,12 +257,19 @@ public:
         SetForegroundWindow(h);
     }
 
-    Size screen_size() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+    Size screen_size() override { return {GetSystemMetrics(SM_CXSCREEN) / scale_, GetSystemMetrics(SM_CYSCREEN) / scale_}; }
 
+    // The work area of the main window's monitor.
     Rect work_area() override {
-        const RECT r = work_rect();
-        return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+        HWND main = nullptr;
+        for (const auto& [id, w] : windows_)
+            if (w.role == WindowRole::main) main = w.hwnd;
+        const RECT r = work_rect(main);
+        return {units(int(r.left), scale_), units(int(r.top), scale_), int(r.right - r.left) / scale_,
+                int(r.bottom - r.top) / scale_};
     }
+
+    int scale() const override { return scale_; }
 
     WindowSurface surface(WindowId id) override {
         WindowState& w = window(id);
@@ -237,7 +300,7 @@ public:
         }
         // GDI may still be drawing into it.
         GdiFlush();
-        return {Canvas(w.bits, w.size.width, w.size.height, w.size.width), fresh};
+        return {Canvas(w.bits, w.size.width, w.size.height, w.size.width, scale_), fresh};
     }
 
     void present(WindowId id, const std::vector<Rect>& dirty) override {
@@ -245,7 +308,11 @@ public:
         if (!w.memory) return;
         HDC dc = GetDC(w.hwnd);
         if (!dc) return;
-        for (const Rect& r : dirty) BitBlt(dc, r.x, r.y, r.width, r.height, w.memory, r.x, r.y, SRCCOPY);
+        const Rect bounds{0, 0, w.size.width, w.size.height};
+        for (const Rect& d : dirty) {
+            const Rect r = Rect{d.x * scale_, d.y * scale_, d.width * scale_, d.height * scale_}.intersect(bounds);
+            if (!r.empty()) BitBlt(dc, r.x, r.y, r.width, r.height, w.memory, r.x, r.y, SRCCOPY);
+        }
         ReleaseDC(w.hwnd, dc);
     }
 
@@ -282,17 +349,112 @@ public:
     }
 
 private:
-    static RECT work_rect() {
+    // The work area of the monitor `beside` is on (the primary one for none).
+    static RECT work_rect(HWND beside) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        const HMONITOR monitor = beside ? MonitorFromWindow(beside, MONITOR_DEFAULTTONEAREST)
+                                      : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        if (monitor && GetMonitorInfoW(monitor, &info)) return info.rcWork;
         RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
         return r;
     }
 
-    // The window's rectangle around a client area of `size` at 0,0.
-    static RECT frame_for(const WindowState& w, Size size) {
+    static UINT system_dpi() {
+        UINT dpi = USER_DEFAULT_SCREEN_DPI;
+        if (HDC screen = GetDC(nullptr)) {
+            dpi = UINT(GetDeviceCaps(screen, LOGPIXELSX));
+            ReleaseDC(nullptr, screen);
+        }
+        return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+    }
+
+    UINT dpi_of(HWND hwnd, UINT otherwise) const {
+        const UINT dpi = dpi_calls_.for_window ? dpi_calls_.for_window(hwnd) : 0;
+        return dpi > 0 ? dpi : otherwise;
+    }
+
+    // SKARVEL_SCALE when set; else from the DPI of the main window's
+    // monitor, and never so large that the main window (frame and all) does
+    // not fit in that monitor's work area.
+    int choose_scale(const WindowState& main, Size units) const {
+        if (forced_scale_) return *forced_scale_;
+        int scale = display_scale::for_dpi(double(main.dpi));
+        const RECT area = work_rect(main.hwnd);
+        for (; scale > 1; --scale) {
+            const RECT f = frame_for(main, {pixels(units.width, scale), pixels(units.height, scale)});
+            if (f.right - f.left <= area.right - area.left && f.bottom - f.top <= area.bottom - area.top) break;
+        }
+        return scale;
+    }
+
+    // The window's rectangle around a client area of `size` pixels at 0,0,
+    // its frame as thick as its monitor's DPI makes it.
+    RECT frame_for(const WindowState& w, Size size) const {
         RECT r{0, 0, size.width, size.height};
-        AdjustWindowRectEx(&r, w.style, FALSE, w.ex_style);
+        if (!dpi_calls_.adjust || !dpi_calls_.adjust(&r, w.style, FALSE, w.ex_style, w.dpi))
+            AdjustWindowRectEx(&r, w.style, FALSE, w.ex_style);
         return r;
+    }
+
+    // The window moved to a monitor of another DPI, or that monitor's DPI
+    // changed. The main window takes the scale for it, at the place the
+    // system suggests (the size is the window's own units at that scale);
+    // the other windows follow it at their places. Every window is painted
+    // again.
+    void dpi_changed(HWND hwnd, UINT dpi, const RECT& suggested) {
+        const WindowId id = id_of(hwnd);
+        if (id == no_window) return;
+        WindowState& changed = windows_[id];
+        const int before = scale_;
+        changed.dpi = dpi;
+        if (changed.role == WindowRole::main) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            const Size units{std::max(1, int(client.right) / before), std::max(1, int(client.bottom) / before)};
+            if (!forced_scale_) {
+                scale_ = display_scale::for_dpi(double(dpi));
+                // Fitted to the work area of the monitor it is going to.
+                const HMONITOR monitor = MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST);
+                MONITORINFO info{};
+                info.cbSize = sizeof info;
+                if (monitor && GetMonitorInfoW(monitor, &info)) {
+                    for (; scale_ > 1; --scale_) {
+                        const RECT f = frame_for(changed, {pixels(units.width, scale_), pixels(units.height, scale_)});
+                        if (f.right - f.left <= info.rcWork.right - info.rcWork.left &&
+                            f.bottom - f.top <= info.rcWork.bottom - info.rcWork.top)
+                            break;
+                    }
+                }
+            }
+            const RECT f = frame_for(changed, {pixels(units.width, scale_), pixels(units.height, scale_)});
+            SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, f.right - f.left, f.bottom - f.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            // Its client area stays as many pixels as the scale makes it;
+            // the frame is the new monitor's.
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            const RECT f = frame_for(changed, {int(client.right), int(client.bottom)});
+            SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, f.right - f.left, f.bottom - f.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (scale_ != before) {
+            for (auto& [other_id, w] : windows_) {
+                if (w.hwnd == hwnd || !w.hwnd) continue;
+                RECT client{}, outer{};
+                GetClientRect(w.hwnd, &client);
+                GetWindowRect(w.hwnd, &outer);
+                const Size size{pixels(std::max(1, int(client.right) / before), scale_),
+                                pixels(std::max(1, int(client.bottom) / before), scale_)};
+                const RECT f = frame_for(w, size);
+                SetWindowPos(w.hwnd, nullptr, outer.left, outer.top, f.right - f.left, f.bottom - f.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        }
+        for (auto& [other_id, w] : windows_)
+            if (w.hwnd) events_.push_back({EventType::expose, other_id, 0, 0, {}});
     }
 
     WindowState& window(WindowId id) {
@@ -354,15 +516,20 @@ private:
                     return TRUE;
                 }
                 break;
-            case WM_MOUSEMOVE: push(hwnd, EventType::pointer_move, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)); return 0;
+            case WM_MOUSEMOVE:
+                push(hwnd, EventType::pointer_move, units(GET_X_LPARAM(lparam), scale_), units(GET_Y_LPARAM(lparam), scale_));
+                return 0;
             case WM_LBUTTONDOWN:
             case WM_LBUTTONDBLCLK:
                 SetCapture(hwnd);
-                push(hwnd, EventType::button_down, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+                push(hwnd, EventType::button_down, units(GET_X_LPARAM(lparam), scale_), units(GET_Y_LPARAM(lparam), scale_));
                 return 0;
             case WM_LBUTTONUP:
                 ReleaseCapture();
-                push(hwnd, EventType::button_up, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+                push(hwnd, EventType::button_up, units(GET_X_LPARAM(lparam), scale_), units(GET_Y_LPARAM(lparam), scale_));
+                return 0;
+            case WM_DPICHANGED:
+                dpi_changed(hwnd, LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
                 return 0;
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
@@ -409,6 +576,10 @@ private:
     WindowId creating_ = no_window;
     HCURSOR cursors_[2] = {};
     CursorShape cursor_ = CursorShape::arrow;
+    DpiCalls dpi_calls_;
+    std::optional<int> forced_scale_;
+    int scale_ = 1;  // pixels per window unit
+    bool scale_chosen_ = false;
 };
 
 }  // namespace
