@@ -22,7 +22,7 @@
 #include "toolkit/sdl/sdl_backend.h"
 #endif
 
-#ifdef SKARVEL_EXIT_AFTER_FIRST_FRAME
+#if defined(SKARVEL_EXIT_AFTER_FIRST_FRAME) && !defined(_WIN32)
 #include <SDL.h>
 #endif
 
@@ -121,8 +121,12 @@ int main(int argc, char** argv) {
         // wait for an event, and out.
         app.main_form()->show();
         app.paint_pending();
+#ifdef _WIN32
+        std::puts("painted");
+#else
         // The benchmark times only runs that showed a window on a real display.
         std::printf("video driver: %s\n", SDL_GetCurrentVideoDriver());
+#endif
 #else
         app.run();
 #endif

@@ -103,7 +103,7 @@ for test in shell_open long_paths hidpi; do
     *) set -- "$build/skarvel.exe" ;;
   esac
   if sh "tests/windows/$test.sh" "$@" "$src/tests/data/scenarios/collection" "$build/$test" > "$build/$test.log" 2>&1; then
-    echo "PASS $test (Wine): $(grep -v '^PASS' "$build/$test.log" | tr '\n' ' ' | cut -c 1-400)"
+    printf 'PASS %s (Wine): %s\n' "$test" "$(grep -v '^PASS' "$build/$test.log" | tr '\n' ' ' | cut -c 1-400)"
   else
     echo "FAIL $test (Wine)"; tail -n 20 "$build/$test.log"; failed=1
   fi
