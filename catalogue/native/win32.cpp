@@ -2,7 +2,6 @@
 #include "catalogue/native/native_files.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include "catalogue/charset.h"
 #include "catalogue/text.h"
@@ -174,8 +173,20 @@ std::string bytes_from_path(const std::filesystem::path& path) {
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
+    // Loading the shell's library, whose parser this is, costs a start
+    // more than the rest of the program's libraries together (under Wine a
+    // quarter of it): it is loaded only when there are arguments to parse.
+    if (argc <= 1) {
+        const std::filesystem::path self = executable_path();
+        if (self.empty()) return {argv, argv + argc};
+        return {bytes_from_path(self)};
+    }
+    using Split = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+    const HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const auto split =
+        shell ? reinterpret_cast<Split>(reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW"))) : nullptr;
     int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    wchar_t** wide = split ? split(GetCommandLineW(), &count) : nullptr;
     if (!wide) return {argv, argv + argc};
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) out.push_back(utf8_of(wide[i], int(wcslen(wide[i]))));

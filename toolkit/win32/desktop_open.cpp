@@ -43,12 +43,26 @@ HWND browser_window() {
 
 class ShellOpener final : public DesktopOpener {
 public:
+    using Execute = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+
+    // The shell's library is loaded when the first target is opened: loaded
+    // at start it would cost every start more than all the others.
+    static Execute shell_execute() {
+        static const Execute execute = [] {
+            const HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+            return shell ? reinterpret_cast<Execute>(reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")))
+                         : nullptr;
+        }();
+        if (!execute) throw ToolkitError("Cannot start programs: the Windows shell (shell32.dll) cannot be loaded");
+        return execute;
+    }
+
     void open(const std::string& target) override {
         if (target.empty() || target == "none") return;
         if (target.find('\0') != std::string::npos) throw ToolkitError("Cannot open file " + target);
         const std::wstring wide = native::path_from_bytes(target).native();
         const auto result = reinterpret_cast<INT_PTR>(
-            ShellExecuteW(browser_window(), L"open", wide.c_str(), nullptr, nullptr, SW_SHOW));
+            shell_execute()(browser_window(), L"open", wide.c_str(), nullptr, nullptr, SW_SHOW));
         if (result > 32) return;
         switch (result) {
             case 0:
