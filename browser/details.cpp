@@ -4,6 +4,7 @@
 
 #include "browser/form1.h"
 #include "catalogue/lookup.h"
+#include "catalogue/profile.h"
 #include "catalogue/paths.h"
 #include "toolkit/error.h"
 
@@ -48,6 +49,9 @@ constexpr std::array<TargetField, 4> target_fields = {{
 }  // namespace
 
 void TForm1::show_entry(int slot) {
+    // A click or key looks at each catalogue file once, however often it
+    // changes meanwhile (catalogue/profile.h).
+    ProfileSnapshot one_read_per_file;
     state.slot_shown = slot;
     mark_slot_shown();
     screenshot->set_enabled(true);

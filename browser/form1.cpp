@@ -9,6 +9,7 @@
 #include "assets/assets.h"
 #include "browser/definition.h"
 #include "catalogue/lookup.h"
+#include "catalogue/profile.h"
 #include "catalogue/text.h"
 #include "toolkit/error.h"
 
@@ -160,6 +161,7 @@ void TForm1::describe_for_assistive_technologies() {
 }
 
 void TForm1::pradzia() {
+    ProfileSnapshot one_read_per_file;
     screenshot->set_enabled(false);
     Lookup title = title_lookup();
     // The collection title has no "none" test: a title "none" is shown as it is.
@@ -169,6 +171,9 @@ void TForm1::pradzia() {
 }
 
 void TForm1::duomenu_ivedimas() {
+    // A click or key looks at each catalogue file once, however often it
+    // changes meanwhile (catalogue/profile.h).
+    ProfileSnapshot one_read_per_file;
     constexpr const shape::EntryKey& slot_title = shape::entry_key("pavadinimas");
     for (int i = 1; i <= slot_count; ++i) {
         Lookup title = catalogue_lookup(category_file, shape::slot_section(i), slot_title.key, slot_title.capacity);

@@ -626,7 +626,45 @@ bool settled(const native::FileFacts& st) {
     return !recent(st.mtime_ns) && !recent(st.ctime_ns);
 }
 
+// The files one action has looked up, by the path asked for; a null profile
+// is a file that reads as empty (missing, or not a regular file).
+struct Snapshot {
+    std::map<std::filesystem::path, std::shared_ptr<const Profile>> files;
+};
+thread_local Snapshot* open_snapshot = nullptr;
+
+// `asked_again`: the file will be looked up again (in a snapshot), so it is
+// worth indexing even when the cache does not keep it.
+std::shared_ptr<const Profile> profile_of(const std::filesystem::path& file, bool asked_again) {
+    const bool use_cache = cache_enabled.load(std::memory_order_relaxed);
+    const std::optional<native::FileFacts> found = native::file_facts(file);
+    if (!found || found->kind != native::FileKind::regular || std::uint64_t(found->size) > kLargestFile) return nullptr;
+    native::FileFacts st = *found;
+    if (use_cache) {
+        if (auto profile = cache().find(file_id(st))) return profile;
+        cache().forget(st);
+    }
+    auto bytes = read_regular_file(file, st);
+    if (!bytes) return nullptr;
+    // `st` now describes the file as it was opened, before it was read: if it
+    // changes while being read, the next lookup sees a new identity.
+    const bool keep = use_cache && settled(st) && bytes->size == std::size_t(st.size);
+    auto profile = std::make_shared<const Profile>(std::move(*bytes), keep || asked_again);
+    if (keep) cache().store(file_id(st), profile);
+    return profile;
+}
+
 }  // namespace
+
+ProfileSnapshot::ProfileSnapshot() : outermost_(open_snapshot == nullptr) {
+    if (outermost_) open_snapshot = new Snapshot;
+}
+
+ProfileSnapshot::~ProfileSnapshot() {
+    if (!outermost_) return;
+    delete open_snapshot;
+    open_snapshot = nullptr;
+}
 
 ProfileValue read_profile_string_from_bytes(std::string_view file_bytes, std::string_view section,
                                             std::string_view key, std::size_t capacity) {
@@ -635,21 +673,15 @@ ProfileValue read_profile_string_from_bytes(std::string_view file_bytes, std::st
 
 ProfileValue read_profile_string(const std::filesystem::path& file, std::string_view section,
                                  std::string_view key, std::size_t capacity) {
-    const bool use_cache = cache_enabled.load(std::memory_order_relaxed);
-    const std::optional<native::FileFacts> found = native::file_facts(file);
-    if (!found || found->kind != native::FileKind::regular || std::uint64_t(found->size) > kLargestFile) return {};
-    native::FileFacts st = *found;
-    if (use_cache) {
-        if (const auto profile = cache().find(file_id(st))) return profile->lookup(section, key, capacity);
-        cache().forget(st);
+    std::shared_ptr<const Profile> profile;
+    if (open_snapshot) {
+        const auto [it, first] = open_snapshot->files.try_emplace(file);
+        if (first) it->second = profile_of(file, true);
+        profile = it->second;
+    } else {
+        profile = profile_of(file, false);
     }
-    auto bytes = read_regular_file(file, st);
-    if (!bytes) return {};
-    // `st` now describes the file as it was opened, before it was read: if it
-    // changes while being read, the next lookup sees a new identity.
-    const bool keep = use_cache && settled(st) && bytes->size == std::size_t(st.size);
-    auto profile = std::make_shared<const Profile>(std::move(*bytes), keep);
-    if (keep) cache().store(file_id(st), profile);
+    if (!profile) return {};
     return profile->lookup(section, key, capacity);
 }
 

@@ -25,6 +25,23 @@ struct ProfileValue {
 ProfileValue read_profile_string(const std::filesystem::path& file, std::string_view section,
                                  std::string_view key, std::size_t capacity);
 
+// One user action (a click, a key) sees each file as it was at its first
+// lookup: while a snapshot is open on a thread, a file looked up again is
+// neither looked at nor read again, however it changed meanwhile. A file
+// being written (which the cache does not keep) is then read once per
+// action, not at every lookup, and one action never mixes two states of a
+// file. Snapshots nest: the outermost one decides.
+class ProfileSnapshot {
+public:
+    ProfileSnapshot();
+    ~ProfileSnapshot();
+    ProfileSnapshot(const ProfileSnapshot&) = delete;
+    ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+
+private:
+    bool outermost_;
+};
+
 // The same rules applied to the bytes of a file held in memory.
 ProfileValue read_profile_string_from_bytes(std::string_view file_bytes, std::string_view section,
                                             std::string_view key, std::size_t capacity);
