@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
         std::printf("video driver: %s\n", SDL_GetCurrentVideoDriver());
 #endif
 #else
+        // Screen readers and the like, where the desktop runs their service.
+        app.set_accessible_name("Skarvel");
+        app.set_accessibility(skarvel::make_accessibility_bridge(app));
         app.run();
 #endif
     } catch (const skarvel::DisplayError& error) {

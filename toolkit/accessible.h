@@ -54,6 +54,8 @@ public:
     virtual void serve() = 0;
     // What to wake up for besides the display (Linux: the buses' sockets).
     virtual std::vector<int> descriptors() const { return {}; }
+    // More has arrived than one serve() answers: serve again before sleeping.
+    virtual bool busy() const { return false; }
 };
 
 // The platform's bridge; null where there is none or no service to speak to.

@@ -24,8 +24,11 @@ Form* AccessibleTree::form(const AccessibleNode& node) const {
 
 bool AccessibleTree::exposed(const Control& c) const {
     if (!c.visible() || c.accessible.role == AccessibleRole::none) return false;
-    // An empty label shows nothing (the details before any entry is shown).
-    return c.kind() != ControlKind::label || !static_cast<const Label&>(c).caption().empty();
+    // An empty label, or a picture control without a picture, shows nothing
+    // (the details before any entry is shown).
+    if (c.kind() == ControlKind::label) return !static_cast<const Label&>(c).caption().empty();
+    if (c.kind() == ControlKind::image) return static_cast<const Image&>(c).picture() != nullptr;
+    return true;
 }
 
 Control* AccessibleTree::control(const AccessibleNode& node) const {
@@ -218,6 +221,9 @@ std::string AccessibleTree::action(const AccessibleNode& node) const {
 
 bool AccessibleTree::act(const AccessibleNode& node) {
     if (action(node).empty()) return false;
+    // While the error box is up the other windows take no input: said at
+    // once here, and held to by the event loop whatever is said.
+    if (Form* modal = app_.modal_form(); modal && modal->visible() && modal->window() != node.window) return false;
     Control* c = control(node);
     app_.post({EventType::activate, node.window, 0, 0, c->name()});
     return true;
@@ -268,7 +274,20 @@ std::vector<AccessibleChange> AccessibleTree::changes() {
             continue;
         }
         if (!before) continue;  // told as part of its parent's children
-        if (before->children != s.children) out.push_back({AccessibleChange::Kind::children, s.node, {}, {}});
+        if (before->children != s.children) {
+            AccessibleChange change{AccessibleChange::Kind::children, s.node, {}, {}, {}, {}, {}, {}};
+            for (std::size_t i = 0; i < before->children.size(); ++i)
+                if (std::find(s.children.begin(), s.children.end(), before->children[i]) == s.children.end()) {
+                    change.removed.push_back(before->children[i]);
+                    change.removed_at.push_back(int(i));
+                }
+            for (std::size_t i = 0; i < s.children.size(); ++i)
+                if (std::find(before->children.begin(), before->children.end(), s.children[i]) == before->children.end()) {
+                    change.added.push_back(s.children[i]);
+                    change.added_at.push_back(int(i));
+                }
+            out.push_back(std::move(change));
+        }
         if (before->name != s.name) out.push_back({AccessibleChange::Kind::name, s.node, {}, {}});
         if (before->states != s.states) out.push_back({AccessibleChange::Kind::states, s.node, before->states, s.states});
     }

@@ -48,6 +48,8 @@ struct AccessibleChange {
     Kind kind;
     AccessibleNode node;
     AccessibleStates before, after;  // for states
+    std::vector<AccessibleNode> removed, added;  // for children: as they stood before and stand now
+    std::vector<int> removed_at, added_at;  // their places among the children before and now
 };
 
 class AccessibleTree {

@@ -33,7 +33,7 @@ bool Application::next_event(Event& event, int timeout_ms) {
         posted_.pop_front();
         return true;
     }
-    return backend_.wait_event(event, timeout_ms);
+    return backend_.wait_event(event, accessibility_ && accessibility_->busy() ? 0 : timeout_ms);
 }
 
 Form* Application::find_form(const std::string& name) const {

@@ -29,6 +29,7 @@ protected:
         caption = &add_label("caption", {150, 0, 80, 20});
         link = &add_label("link", {230, 0, 100, 20});
         picture = &add_image("picture", {150, 50, 100, 100});
+        picture->set_stored_picture(std::make_shared<const Pixmap>(100, 100));
         button = &add_button("button", {300, 250, 80, 25});
         for (Control* c : std::initializer_list<Control*>{item1, item2, link, picture, button})
             c->on_click = [this, c] { clicks.push_back(c->name()); };
@@ -233,8 +234,10 @@ TEST(AccessibleErrorBox, IsAnAlertAndWhileItIsUpOnlyItTakesActions) {
             }
             EXPECT_EQ(tree.name(ok), "OK");
             EXPECT_EQ(tree.focus(), ok);
-            // A click on the browser's button while the box is up: refused.
-            EXPECT_TRUE(tree.act({AccessibleNode::Kind::control, form->window(), 6}));
+            // A click on the browser's button while the box is up: refused,
+            // and held to by the event loop even when it comes as an event.
+            EXPECT_FALSE(tree.act({AccessibleNode::Kind::control, form->window(), 6}));
+            app.post({EventType::activate, form->window(), 0, 0, "button"});
         },
         [&] { EXPECT_TRUE(tree.act(ok)); },
     };

@@ -464,25 +464,38 @@ public:
                 if (now >= deadline) return false;
                 left = int(deadline - now);
             }
-            sleep_until_input(left);
+            // Input on a watched descriptor is for the caller to take.
+            if (sleep_until_input(left)) return false;
         }
     }
 
+    void watch_descriptors(const std::vector<int>& fds) override { watched_ = fds; }
+
 private:
     // Waits at most `timeout_ms` (-1: a while) for input to arrive, without
-    // taking it.
-    void sleep_until_input(int timeout_ms) {
+    // taking it. True when a watched descriptor has some.
+    bool sleep_until_input(int timeout_ms) {
+        std::vector<pollfd> inputs;
+        for (int fd : watched_) inputs.push_back({fd, POLLIN, 0});
         if (x11_fd_ < 0) {
             // Wayland and the test drivers: SDL's wait, whose wake-up there
             // addresses no window. With no event asked for, nothing is taken.
-            SDL_WaitEventTimeout(nullptr, timeout_ms);
-            return;
+            // Watched descriptors are looked at between short waits.
+            if (inputs.empty()) {
+                SDL_WaitEventTimeout(nullptr, timeout_ms);
+                return false;
+            }
+            SDL_WaitEventTimeout(nullptr, timeout_ms < 0 ? 20 : std::min(timeout_ms, 20));
+            return ::poll(inputs.data(), inputs.size(), 0) > 0;
         }
         // SDL defers some of its work (focus changes) to its next look at
         // the queue: never sleep long.
         constexpr int longest_ms = 250;
-        pollfd input{x11_fd_, POLLIN, 0};
-        ::poll(&input, 1, timeout_ms < 0 ? longest_ms : std::min(timeout_ms, longest_ms));
+        inputs.push_back({x11_fd_, POLLIN, 0});
+        ::poll(inputs.data(), inputs.size(), timeout_ms < 0 ? longest_ms : std::min(timeout_ms, longest_ms));
+        for (std::size_t i = 0; i + 1 < inputs.size(); ++i)
+            if (inputs[i].revents) return true;
+        return false;
     }
 
     WindowState& state(WindowId window) {
@@ -649,6 +662,7 @@ private:
     int scale_ = 1;  // pixels per window unit
     bool scale_chosen_ = false;
     int x11_fd_ = -1;  // the X connection's socket, once a window is made on one
+    std::vector<int> watched_;  // other sockets whose input ends a wait
 };
 
 }  // namespace
