@@ -21,7 +21,9 @@
 #     collection (tests/windows/shell_open.sh);
 #   - deep folders: paths over 260 characters, and the working folder's
 #     limit (tests/windows/long_paths.sh);
-#   - at 192 DPI: twice the size, sharp text (tests/windows/hidpi.sh).
+#   - at 192 DPI: twice the size, sharp text (tests/windows/hidpi.sh);
+#   - the windows through Active Accessibility: a client walks the tree and
+#     does a list item's default action (tests/windows/accessibility.sh).
 # The Wine prefix is made once and kept in the build folder, keyed on Wine's
 # version and this script; Wine's own fonts are copied into its Fonts folder
 # and Wine manages no window itself (window hide and destroy in milliseconds,
@@ -95,6 +97,12 @@ if sh tests/windows/real_window.sh "$build/skarvel.exe" "$src/tests/data/scenari
   echo "PASS real_window (Wine)"
 else
   echo "FAIL real_window (Wine)"; failed=1
+fi
+if sh tests/windows/accessibility.sh "$build/skarvel.exe" "$build/msaa_client.exe" \
+    "$src/tests/data/scenarios/collection" > "$build/accessibility.log" 2>&1; then
+  echo "PASS accessibility (Wine): $(tail -n 1 "$build/accessibility.log")"
+else
+  echo "FAIL accessibility (Wine)"; tail -n 40 "$build/accessibility.log"; failed=1
 fi
 sh tests/windows/new_collection.sh "$build" || failed=1
 for test in shell_open long_paths hidpi; do

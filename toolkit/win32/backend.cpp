@@ -548,6 +548,13 @@ private:
                 if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) break;
                 return 0;
             }
+            case WM_GETOBJECT:
+                if (object_requests_) {
+                    const WindowId id = id_of(hwnd);
+                    if (id != no_window)
+                        if (const std::intptr_t answer = object_requests_(id, wparam, lparam)) return answer;
+                }
+                break;
             case WM_CLOSE: push(hwnd, EventType::close_request); return 0;
             case WM_QUERYENDSESSION: return TRUE;
             case WM_ENDSESSION:
@@ -568,6 +575,14 @@ private:
         return self->handle(hwnd, message, wparam, lparam);
     }
 
+public:
+    ObjectRequestHandler object_requests_;
+    HWND hwnd_of(WindowId id) const {
+        auto it = windows_.find(id);
+        return it == windows_.end() ? nullptr : it->second.hwnd;
+    }
+
+private:
     HINSTANCE instance_ = nullptr;
     std::shared_ptr<Media> media_;
     std::map<WindowId, WindowState> windows_;
@@ -586,6 +601,15 @@ private:
 
 std::unique_ptr<Backend> make_win32_backend(const Win32BackendOptions& options) {
     return std::make_unique<Win32Backend>(options);
+}
+
+void set_object_request_handler(Backend& backend, ObjectRequestHandler handler) {
+    if (auto* win32 = dynamic_cast<Win32Backend*>(&backend)) win32->object_requests_ = std::move(handler);
+}
+
+void* native_window(Backend& backend, WindowId window) {
+    auto* win32 = dynamic_cast<Win32Backend*>(&backend);
+    return win32 ? win32->hwnd_of(window) : nullptr;
 }
 
 }  // namespace skarvel
