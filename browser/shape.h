@@ -117,9 +117,11 @@ inline constexpr std::array<EntryKey, 13> entry_keys{{
 // The entry key named `key`; a name not in the table does not compile where
 // it is asked for in a constant expression.
 constexpr const EntryKey& entry_key(std::string_view key) {
-    for (const EntryKey& k : entry_keys)
-        if (k.key == key) return k;
-    throw "no such entry key";
+    // One return with the throw in it: g++ 10 (the portable program's
+    // compiler) refuses a constexpr function that ends in a throw statement.
+    std::size_t i = 0;
+    while (i < entry_keys.size() && entry_keys[i].key != key) ++i;
+    return i < entry_keys.size() ? entry_keys[i] : throw "no such entry key";
 }
 
 // The list: slot i (1 .. slot_count) shows section [file<i>] of the category's file.

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the portable program, build-portable/skarvel (stripped): it needs
-# only glibc 2.31 or later and Xlib on the machine it runs on. SDL loads the
+# only glibc 2.17 or later and Xlib on the machine it runs on (the maths
+# functions whose symbols newer glibcs versioned anew are bound to their
+# first versions: app/old_glibc.c). SDL loads the
 # other X11 libraries, Wayland and xkbcommon itself when it finds them.
 #
 # It is built inside a Debian 11 root (glibc 2.31, g++ 10) made with
@@ -77,14 +79,22 @@ sdl_build='
   apt-get update -qq
   apt-get source -qq libsdl2/bookworm >/dev/null 2>&1 || apt-get source libsdl2/bookworm
   cd libsdl2-*/
+  for p in $sdl_patches; do patch -p1 -s <"/src/skarvel/scripts/$p"; done
   ./configure --prefix=/opt/sdl $sdl_flags >/opt/sdl-src/configure.log
   make -j"$jobs" >/opt/sdl-src/make.log 2>&1 || { tail -n 30 /opt/sdl-src/make.log >&2; exit 1; }
   make install >/dev/null
   echo "$sdl_key" >/opt/sdl/.key'
-# Built again when its flags or the commands above change.
-sdl_key="$(printf '%s\n' "$sdl_flags" "$sdl_build" | sha256sum | cut -c1-12)"
+# Our fixes to SDL, applied to its source before it is built:
+# sdl-wayland-cursor.patch: SDL asks the cursor theme for "hand2" and uses
+# what it gets unchecked; libwayland-cursor's own theme (a machine with no
+# cursor theme) has no "hand2", so the first hand cursor on Wayland ended
+# the program with SIGSEGV.
+sdl_patches="sdl-wayland-cursor.patch"
+# Built again when its flags, its patches or the commands above change.
+sdl_key="$(printf '%s\n' "$sdl_flags" "$sdl_build" | cat - $(for p in $sdl_patches; do echo "scripts/$p"; done) |
+  sha256sum | cut -c1-12)"
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root sdl_flags="$sdl_flags" \
-  sdl_key="$sdl_key" jobs="$(nproc)" /bin/sh -e -c "$sdl_build"
+  sdl_patches="$sdl_patches" sdl_key="$sdl_key" jobs="$(nproc)" /bin/sh -e -c "$sdl_build"
 [ "${1:-}" = --prepare ] && exit 0
 
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \

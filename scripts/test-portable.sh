@@ -2,7 +2,8 @@
 # Tests the portable program (scripts/build-portable.sh) as a stick would meet
 # it on other machines:
 # - what it needs at load time: glibc's own libraries and at most Xlib, no
-#   glibc symbol newer than 2.31, nothing of libstdc++ or libgcc (objdump);
+#   glibc symbol newer than 2.17 (the maths functions are bound to their
+#   first versions), nothing of libstdc++ or libgcc (objdump);
 # - started in minimal Debian 11, 12 and 13 roots (debootstrap minbase plus
 #   libx11-6 and libxext6 only: no font and no fontconfig anywhere), against
 #   a virtual display of this machine: its first frame and the frame after a
@@ -12,6 +13,10 @@
 # - an odd root, Debian 12 with Xlib alone (no Xext, no Wayland, no
 #   fontconfig): SDL's X11 driver needs Xext, so the program must say that
 #   it is missing (and Wayland's client library for a Wayland session);
+# - Wayland: Debian 13 with fonts, Wayland's libraries, EGL and Mesa and no
+#   cursor theme, under a headless sway of this machine: every slot of every
+#   category and every big picture clicked, and the libraries it draws with
+#   taken away one by one (tests/wayland/root_test.py);
 # - a collection laid out by skarvel-tool new carries this program and shows
 #   as the program built here shows it.
 #
@@ -40,6 +45,10 @@ fi
 # odd machine, Debian 12 with Xlib and nothing else of X11, no Wayland, no
 # fontconfig.
 suites="bullseye bookworm trixie"
+# A Wayland desktop's libraries, with fonts; no cursor theme.
+wayland_packages="libx11-6 libxext6 libwayland-client0 libwayland-cursor0 libwayland-egl1 libxkbcommon0 libegl1
+libegl-mesa0 libgl1 libopengl0 libgl1-mesa-dri libfontconfig1 fonts-dejavu-core"
+wayland_packages="$(echo $wayland_packages)"
 make_roots() {
   start=$(date +%s)
   makers=""
@@ -49,6 +58,8 @@ make_roots() {
   done
   sh scripts/make-root.sh run-bare bookworm "$roots" libx11-6 >"$made/bare.root" &
   makers="$makers $!"
+  sh scripts/make-root.sh run-wayland trixie "$roots" $wayland_packages >"$made/wayland.root" &
+  makers="$makers $!"
   for m in $makers; do wait "$m" || true; done
   echo "roots ready in $(($(date +%s) - start)) s"
 }
@@ -56,7 +67,7 @@ if [ -n "$prepare" ]; then
   made="$(mktemp -d)"
   make_roots
   status=0
-  for suite in bullseye bookworm trixie bare; do
+  for suite in bullseye bookworm trixie bare wayland; do
     [ -d "$(cat "$made/$suite.root")" ] || { echo "test-portable.sh: no $suite root was made" >&2; status=1; }
   done
   rm -rf "$made"
@@ -81,7 +92,18 @@ versions="$(objdump -T "$portable" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /
   tr -d '()' | sort -u)"
 highest="$(echo "$versions" | sed -n 's/^GLIBC_//p' | sort -V | tail -n 1)"
 echo "highest glibc symbol version: GLIBC_$highest"
-[ "$(printf '%s\n2.31\n' "$highest" | sort -V | tail -n 1)" = 2.31 ] || fail "it needs GLIBC_$highest, newer than 2.31"
+[ "$(printf '%s\n2.17\n' "$highest" | sort -V | tail -n 1)" = 2.17 ] || {
+  fail "it needs GLIBC_$highest, newer than 2.17"
+  objdump -T "$portable" | grep -E 'GLIBC_2\.(1[89]|[2-9][0-9])' | head -n 20
+}
+# The maths functions glibc 2.27 and 2.29 versioned anew: the first versions.
+for name in exp log pow expf logf powf; do
+  version="$(objdump -T "$portable" | awk -v n="$name" '$NF == n { print $(NF - 1) }' | tr -d '()')"
+  case "$version" in
+    "" | GLIBC_2.2.5) ;;
+    *) fail "$name is bound to $version" ;;
+  esac
+done
 other="$(echo "$versions" | grep -v '^GLIBC_' | tr '\n' ' ')"
 [ -z "$other" ] || fail "it needs symbol versions other than glibc's: $other"
 
@@ -288,6 +310,18 @@ for suite in $suites bare; do
     leave_root "$root"
   fi
 done
+
+# ---- Wayland, in a Debian 13 root ------------------------------------------
+helper="$(dirname "$normal")/../tests/wayland-pointer"
+wayland_root="$(cat "$work/wayland.root")"
+if [ ! -d "$wayland_root" ]; then
+  fail "wayland: no root was made"
+elif [ ! -x "$helper" ] || ! command -v sway >/dev/null 2>&1; then
+  fail "wayland: $helper or sway is missing (build the tests; scripts/setup-debian.sh installs sway)"
+else
+  python3 tests/wayland/root_test.py "$portable" "$helper" sample/collection "$wayland_root" ||
+    fail "the portable program on Wayland in a Debian 13 root"
+fi
 
 [ "$failures" -eq 0 ] || { echo "test-portable.sh: $failures failures"; exit 1; }
 echo "PASS"

@@ -132,6 +132,32 @@ void end_at_once_on_signals() {
     }
 }
 
+// What SDL's Wayland driver lacked to draw: it loads OpenGL's library
+// (libGL, else GLVND's libOpenGL) before EGL's, and says only "Could not
+// initialize OpenGL / GLES library" when neither is there. The libraries the
+// environment names instead (SDL_VIDEO_GL_DRIVER, SDL_VIDEO_EGL_DRIVER) are
+// the ones SDL tried.
+std::string missing_for_wayland() {
+    const char* gl_asked = std::getenv("SDL_VIDEO_GL_DRIVER");
+    const char* egl_asked = std::getenv("SDL_VIDEO_EGL_DRIVER");
+    const bool gl = gl_asked && *gl_asked ? library_present(gl_asked)
+                                          : library_present("libGL.so.1") || library_present("libOpenGL.so.0");
+    const std::string egl_name = egl_asked && *egl_asked ? egl_asked : "libEGL.so.1";
+    const bool egl = library_present(egl_name.c_str());
+    std::string why = "SDL draws there through OpenGL and EGL: ";
+    if (!gl) {
+        why += gl_asked && *gl_asked ? std::string(gl_asked) + " (SDL_VIDEO_GL_DRIVER) cannot be loaded"
+                                     : "neither libGL.so.1 nor libOpenGL.so.0 can be loaded (install libgl1 or "
+                                       "libopengl0)";
+        if (!egl) why += ", nor " + egl_name;
+    } else if (!egl) {
+        why += egl_name + " cannot be loaded (install libegl1)";
+    } else {
+        why += "both are there, but no EGL driver for this display started (install Mesa's libegl-mesa0)";
+    }
+    return why;
+}
+
 class SdlBackend final : public Backend {
 public:
     explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name), media_(options.media) {
@@ -185,9 +211,8 @@ public:
                 const std::string why = SDL_GetError();
                 SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
                 if (SDL_WasInit(0) == 0) SDL_Quit();
-                throw DisplayError("cannot draw on the Wayland display (" + why +
-                                   "; SDL draws there only through EGL: libEGL.so.1 and a driver for it, such as "
-                                   "Mesa's, must be installed)");
+                throw DisplayError("cannot draw on the Wayland display (" + why + "; " + missing_for_wayland() +
+                                   ")");
             }
             egl_loaded_ = true;
         }
