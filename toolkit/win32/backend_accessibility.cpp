@@ -27,6 +27,33 @@ const IID accessible_iid = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa,
 
 constexpr LONG list_object_id = 0x10000;  // the window's list; controls are 1 + their place
 
+// Active Accessibility's and OLE Automation's libraries are loaded when a
+// client first asks (the program starts without them: most users run no
+// screen reader).
+struct Libraries {
+    using LresultFromObjectCall = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+    using SysAllocStringLenCall = BSTR(WINAPI*)(const OLECHAR*, UINT);
+    LresultFromObjectCall lresult_from_object = nullptr;
+    SysAllocStringLenCall alloc_string = nullptr;
+};
+
+const Libraries& libraries() {
+    static const Libraries loaded = [] {
+        Libraries l;
+        if (HMODULE oleacc = LoadLibraryW(L"oleacc.dll"))
+            l.lresult_from_object =
+                reinterpret_cast<Libraries::LresultFromObjectCall>(
+                    reinterpret_cast<void*>(GetProcAddress(oleacc, "LresultFromObject")));
+        if (HMODULE oleaut = LoadLibraryW(L"oleaut32.dll"))
+            l.alloc_string = reinterpret_cast<Libraries::SysAllocStringLenCall>(
+                reinterpret_cast<void*>(GetProcAddress(oleaut, "SysAllocStringLen")));
+        return l;
+    }();
+    return loaded;
+}
+
+void clear(VARIANT* v) { v->vt = VT_EMPTY; }
+
 std::wstring wide(const std::string& utf8) {
     if (utf8.empty()) return {};
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
@@ -37,7 +64,8 @@ std::wstring wide(const std::string& utf8) {
 
 BSTR text(const std::string& utf8) {
     const std::wstring w = wide(utf8);
-    return SysAllocStringLen(w.data(), UINT(w.size()));
+    const auto alloc = libraries().alloc_string;
+    return alloc ? alloc(w.data(), UINT(w.size())) : nullptr;
 }
 
 long role_code(AccessibleRole role) {
@@ -139,7 +167,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (!role) return E_POINTER;
-        VariantInit(role);
+        clear(role);
         const auto node = resolve(child);
         if (!node) return E_INVALIDARG;
         role->vt = VT_I4;
@@ -148,7 +176,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         if (!state) return E_POINTER;
-        VariantInit(state);
+        clear(state);
         const auto node = resolve(child);
         if (!node) return E_INVALIDARG;
         const AccessibleStates s = tree_.states(*node);
@@ -178,7 +206,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (!focus) return E_POINTER;
-        VariantInit(focus);
+        clear(focus);
         const auto node = tree_.focus();
         if (!node || node->window != node_.window) return S_FALSE;
         focus->vt = VT_DISPATCH;
@@ -186,7 +214,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
-        if (selection) VariantInit(selection);
+        if (selection) clear(selection);
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
@@ -212,12 +240,12 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long, VARIANT, VARIANT* end) override {
-        if (end) VariantInit(end);
+        if (end) clear(end);
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override {
         if (!hit) return E_POINTER;
-        VariantInit(hit);
+        clear(hit);
         if (!tree_.exists(node_)) return E_FAIL;
         if (!tree_.extents(node_).contains({int(x), int(y)})) return S_FALSE;
         if (const auto found = tree_.at_point(node_, {int(x), int(y)})) {
@@ -299,8 +327,10 @@ private:
         else if (id == list_object_id) node = AccessibleNode{AccessibleNode::Kind::list, window, -1};
         else if (id > 0 && id < list_object_id) node = AccessibleNode{AccessibleNode::Kind::control, window, int(id - 1)};
         if (!node || !tree_.exists(*node)) return 0;
+        const auto lresult_from_object = libraries().lresult_from_object;
+        if (!lresult_from_object) return 0;
         Node* object = new Node(tree_, *node);
-        const LRESULT result = LresultFromObject(accessible_iid, WPARAM(wparam), object);
+        const LRESULT result = lresult_from_object(accessible_iid, WPARAM(wparam), object);
         object->Release();
         return result > 0 ? result : 0;
     }
