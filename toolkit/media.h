@@ -5,6 +5,7 @@
 // header stays free of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +65,17 @@ struct PictureShown {
     Size fit;
 };
 
+// A picture file, read from its start only as far as a decoder asks.
+class PictureStream {
+public:
+    virtual ~PictureStream() = default;
+    // Up to `size` more bytes into `into`; how many, 0 at the end of the
+    // file. Throws PictureError when the file cannot be read.
+    virtual std::size_t read(char* into, std::size_t size) = 0;
+    // The whole rest of the file (its size as opened bounds it).
+    virtual std::string read_rest() = 0;
+};
+
 class Media {
 public:
     virtual ~Media() = default;
@@ -78,6 +90,13 @@ public:
     // decoded (a picture cut short below the part shown shows as it is).
     virtual Pixmap decode_picture(PictureFormat format, std::string_view bytes, const std::string& name,
                                   const PictureShown& shown) = 0;
+    // The same from a file read as it is decoded: no further than what is
+    // shown needs, where the format allows (the top-left part of a baseline
+    // JPEG); whole otherwise.
+    virtual Pixmap decode_picture(PictureFormat format, PictureStream& file, const std::string& name,
+                                  const PictureShown& shown) {
+        return decode_picture(format, file.read_rest(), name, shown);
+    }
 };
 
 // The pixels of `picture` that a control of `size` shows from its top-left

@@ -1,5 +1,6 @@
 #include "toolkit/picture_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
@@ -32,41 +33,60 @@ void check_kind(const native::FileFacts& info, const std::string& name) {
     not_a_file(name, "a device, not a file");
 }
 
-// Reads a whole plain file into a buffer of its size, no larger. O_NONBLOCK
-// keeps a pipe put in the file's place since the check from hanging the
-// program.
-std::string read_regular_file(const std::filesystem::path& path, const std::string& name) {
-    std::optional<native::FileFacts> info = native::file_facts(path);
-    if (!info) cannot_open(name);
-    check_kind(*info, name);
-    native::ReadOnlyFile file(path);
-    if (!file.is_open()) cannot_open(name);
-    info = file.facts();
-    if (!info) cannot_open(name);
-    check_kind(*info, name);
-    // The kernel's own files (/proc, /sys) give a size of 0 or 4096 whatever
-    // they hold, and some are endless: one as a picture would be read until
-    // the size limit, hundreds of megabytes, to end in an error anyway.
-    if (file.system_file()) not_a_file(name, "a system file, not a picture");
-    if (info->size > max_picture_file_bytes) throw PictureError("File " + name + " is too large to be a picture");
-
-    std::string bytes(static_cast<std::size_t>(info->size), '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        // One byte more than the size: a file that holds more than it says
-        // (one being written, or a system file elsewhere) is refused rather
-        // than read without end.
-        char more = 0;
-        const bool full = filled == bytes.size();
-        const std::ptrdiff_t got = full ? file.read(&more, 1) : file.read(bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) cannot_open(name);
-        if (got == 0) break;
-        if (full) not_a_file(name, "longer than its size says: a system file, or one being written");
-        filled += static_cast<std::size_t>(got);
+// A plain file, opened for the decoder to read as far as it needs. Its size
+// as opened bounds what is read: O_NONBLOCK keeps a pipe put in the file's
+// place since the check from hanging the program, and a file that holds more
+// than it said (one being written, or a system file elsewhere) is refused
+// when read to its end rather than read without end.
+class PictureFile final : public PictureStream {
+public:
+    PictureFile(const std::filesystem::path& path, const std::string& name) : name_(name), file_(path) {
+        std::optional<native::FileFacts> info = native::file_facts(path);
+        if (!info) cannot_open(name);
+        check_kind(*info, name);
+        if (!file_.is_open()) cannot_open(name);
+        info = file_.facts();
+        if (!info) cannot_open(name);
+        check_kind(*info, name);
+        // The kernel's own files (/proc, /sys) give a size of 0 or 4096
+        // whatever they hold, and some are endless: one as a picture would
+        // be read until the size limit, hundreds of megabytes, to end in an
+        // error anyway.
+        if (file_.system_file()) not_a_file(name, "a system file, not a picture");
+        if (info->size > max_picture_file_bytes) throw PictureError("File " + name + " is too large to be a picture");
+        left_ = static_cast<std::size_t>(info->size);
     }
-    bytes.resize(filled);
-    return bytes;
-}
+
+    std::size_t read(char* into, std::size_t size) override {
+        std::size_t filled = 0;
+        size = std::min(size, left_);
+        while (filled < size) {
+            const std::ptrdiff_t got = file_.read(into + filled, size - filled);
+            if (got < 0) cannot_open(name_);
+            if (got == 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        left_ -= filled;
+        if (filled < size) left_ = 0;  // cut short meanwhile: it ends where it ends
+        return filled;
+    }
+
+    std::string read_rest() override {
+        std::string bytes(left_, '\0');
+        bytes.resize(read(bytes.data(), bytes.size()));
+        // One byte more than the size said is refused.
+        char more = 0;
+        const std::ptrdiff_t got = file_.read(&more, 1);
+        if (got < 0) cannot_open(name_);
+        if (got > 0) not_a_file(name_, "longer than its size says: a system file, or one being written");
+        return bytes;
+    }
+
+private:
+    const std::string& name_;
+    native::ReadOnlyFile file_;
+    std::size_t left_ = 0;
+};
 
 }  // namespace
 
@@ -108,8 +128,8 @@ Pixmap load_picture_file(Media& media, const std::string& name, const PictureSho
         cannot_open(name);
     }
     if (!path) cannot_open(name);
-    const std::string bytes = read_regular_file(*path, name);
-    return media.decode_picture(*format, bytes, name, shown);
+    PictureFile file(*path, name);
+    return media.decode_picture(*format, file, name, shown);
 }
 
 }  // namespace skarvel

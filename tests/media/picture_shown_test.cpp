@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +221,91 @@ TEST_F(Shown, PictureScaledToFitLooksLikeTheWholeOneAveraged) {
     EXPECT_LT(difference / double(fitted.pixels.size() * 3), 6.0);
     // A picture that fits is left as it is.
     EXPECT_TRUE(media->decode_picture(PictureFormat::jpeg, bytes, "p.jpg", {{}, {2000, 1000}}).pixels == whole.pixels);
+}
+
+}  // namespace
+}  // namespace skarvel
+
+namespace skarvel {
+namespace {
+
+// A file in memory that counts how far it was read.
+class CountingStream final : public PictureStream {
+public:
+    explicit CountingStream(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read(char* into, std::size_t size) override {
+        const std::size_t n = std::min(size, bytes_.size() - at_);
+        std::memcpy(into, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    std::string read_rest() override {
+        std::string rest = bytes_.substr(at_);
+        at_ = bytes_.size();
+        return rest;
+    }
+    std::size_t read_so_far() const { return at_; }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+std::string error_of_stream(Media& media, PictureStream& file) {
+    try {
+        media.decode_picture(PictureFormat::jpeg, file, "p.jpg", {{220, 165}, {}});
+    } catch (const PictureError& e) {
+        return e.what();
+    }
+    return "(decoded)";
+}
+
+TEST_F(Shown, TopLeftPartFromAFileIsTheSamePixels) {
+    struct Kind {
+        int subsampling;
+        bool progressive;
+        int pixel_format;
+    };
+    for (const Kind& kind : {Kind{TJSAMP_420, false, TJPF_RGB}, Kind{TJSAMP_444, true, TJPF_RGB},
+                             Kind{TJSAMP_GRAY, false, TJPF_GRAY}, Kind{TJSAMP_444, false, TJPF_CMYK}}) {
+        const std::string bytes = make_jpeg(333, 201, kind.subsampling, kind.progressive, kind.pixel_format);
+        for (const PictureShown& shown : {PictureShown{{220, 165}, {}}, PictureShown{{17, 300}, {}},
+                                          PictureShown{{333, 201}, {}}, PictureShown{{500, 500}, {}},
+                                          PictureShown{{}, {100, 100}}, PictureShown{}}) {
+            SCOPED_TRACE(testing::Message() << kind.subsampling << (kind.progressive ? " progressive" : "") << ", part "
+                                            << shown.top_left.width << "x" << shown.top_left.height);
+            CountingStream file(bytes);
+            const Pixmap from_file = media->decode_picture(PictureFormat::jpeg, file, "p.jpg", shown);
+            const Pixmap from_memory = media->decode_picture(PictureFormat::jpeg, bytes, "p.jpg", shown);
+            ASSERT_EQ(from_file.width, from_memory.width);
+            ASSERT_EQ(from_file.height, from_memory.height);
+            EXPECT_TRUE(from_file.pixels == from_memory.pixels);
+        }
+    }
+}
+
+// A screenshot of a big baseline photo reads the file only as far as its
+// rows; a progressive one needs every scan, so all of it.
+TEST_F(Shown, TopLeftPartOfABaselineFileReadsOnlyItsBeginning) {
+    const std::string baseline = make_jpeg(4000, 3000, TJSAMP_420, false);
+    CountingStream file(baseline);
+    const Pixmap part = media->decode_picture(PictureFormat::jpeg, file, "big.jpg", {{220, 165}, {}});
+    EXPECT_EQ(part.width, 220);
+    EXPECT_LE(file.read_so_far(), baseline.size() * 15 / 100) << "of " << baseline.size();
+
+    const std::string progressive = make_jpeg(1000, 750, TJSAMP_420, true);
+    CountingStream whole(progressive);
+    media->decode_picture(PictureFormat::jpeg, whole, "p.jpg", {{220, 165}, {}});
+    EXPECT_EQ(whole.read_so_far(), progressive.size());
+
+    // Cut below the part: it shows; cut inside it: damaged, as from memory.
+    CountingStream cut_below(baseline.substr(0, baseline.size() / 2));
+    EXPECT_TRUE(media->decode_picture(PictureFormat::jpeg, cut_below, "cut.jpg", {{220, 165}, {}}).pixels ==
+                part.pixels);
+    CountingStream cut_inside(baseline.substr(0, 2000));
+    EXPECT_THROW(media->decode_picture(PictureFormat::jpeg, cut_inside, "cut.jpg", {{220, 165}, {}}), PictureError);
+    CountingStream empty("");
+    EXPECT_EQ(error_of_stream(*media, empty), "File p.jpg is empty");
 }
 
 }  // namespace

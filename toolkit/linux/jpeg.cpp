@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -138,11 +139,19 @@ void limit_scans(j_common_ptr info) {
     }
 }
 
-// Writes `rows` rows of `columns` pixels (4 bytes each: 0xAARRGGBB words, or
-// CMYK) from the top-left corner into `out`, rows `columns` pixels apart.
+// What the header of a part decoded says.
+struct PartHeader {
+    JDIMENSION width = 0, height = 0;
+    bool cmyk = false;
+};
+
+// Reads the header, and when the picture's size is within the limits writes
+// the top-left min(its size, `limit`) pixels (4 bytes each: 0xAARRGGBB
+// words, or CMYK when the header says so) into `out`, rows as many pixels
+// apart as the part is wide. `set_source` gives the decoder its bytes.
 // False with the library's reason in failure.why when the data is damaged.
-bool decode_top_left_rows(const unsigned char* data, unsigned long size, bool cmyk, JDIMENSION columns,
-                          JDIMENSION rows, unsigned char* out, JpegFailure& failure) {
+bool decode_top_left_rows(void (*set_source)(j_decompress_ptr, void*), void* source, Size limit,
+                          unsigned char* out, JpegFailure& failure, PartHeader& header) {
     jpeg_decompress_struct decoder;
     jpeg_progress_mgr progress;
     decoder.err = jpeg_std_error(&failure.manager);
@@ -156,9 +165,19 @@ bool decode_top_left_rows(const unsigned char* data, unsigned long size, bool cm
     jpeg_create_decompress(&decoder);
     progress.progress_monitor = limit_scans;
     decoder.progress = &progress;
-    jpeg_mem_src(&decoder, data, size);
+    set_source(&decoder, source);
     jpeg_read_header(&decoder, TRUE);
-    decoder.out_color_space = cmyk ? JCS_CMYK : native_argb_space;
+    header.width = decoder.image_width;
+    header.height = decoder.image_height;
+    header.cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
+    if (header.width > JDIMENSION(max_picture_side) || header.height > JDIMENSION(max_picture_side) ||
+        std::uint64_t(header.width) * header.height > std::uint64_t(max_picture_pixels)) {
+        jpeg_destroy_decompress(&decoder);
+        return true;
+    }
+    const JDIMENSION columns = std::min<JDIMENSION>(header.width, JDIMENSION(limit.width));
+    const JDIMENSION rows = std::min<JDIMENSION>(header.height, JDIMENSION(limit.height));
+    decoder.out_color_space = header.cmyk ? JCS_CMYK : native_argb_space;
     jpeg_start_decompress(&decoder);
     // The library widens the columns to whole blocks; a block more keeps the
     // smoothing of subsampled colour at the right edge of the part shown the
@@ -178,22 +197,114 @@ bool decode_top_left_rows(const unsigned char* data, unsigned long size, bool cm
     return true;
 }
 
-Pixmap decode_top_left(std::string_view bytes, const JpegHeader& header, Size part, const std::string& name) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto size = static_cast<unsigned long>(bytes.size());
-    Pixmap out(part.width, part.height);
+struct MemoryBytes {
+    const unsigned char* data;
+    unsigned long size;
+};
+
+void use_memory(j_decompress_ptr decoder, void* source) {
+    const auto* bytes = static_cast<const MemoryBytes*>(source);
+    jpeg_mem_src(decoder, bytes->data, bytes->size);
+}
+
+// A part of `limit` size at most, decoded by `set_source`'s bytes; CMYK
+// turned to colours. Refuses a size over the limits.
+Pixmap decode_part(void (*set_source)(j_decompress_ptr, void*), void* source, Size limit, const std::string& name,
+                   Size* whole = nullptr) {
+    std::vector<unsigned char> pixels(std::size_t(limit.width) * std::size_t(limit.height) * 4);
     JpegFailure failure;
-    if (header.cmyk) {
-        std::vector<unsigned char> cmyk(out.pixels.size() * 4);
-        if (!decode_top_left_rows(data, size, true, JDIMENSION(part.width), JDIMENSION(part.height), cmyk.data(),
-                                  failure))
-            damaged(name, failure.why);
-        cmyk_to_pixmap(cmyk, out);
-    } else if (!decode_top_left_rows(data, size, false, JDIMENSION(part.width), JDIMENSION(part.height),
-                                     reinterpret_cast<unsigned char*>(out.pixels.data()), failure)) {
-        damaged(name, failure.why);
-    }
+    PartHeader header;
+    if (!decode_top_left_rows(set_source, source, limit, pixels.data(), failure, header)) damaged(name, failure.why);
+    check_size(name, header.width, header.height);
+    if (whole) *whole = {int(header.width), int(header.height)};
+    Pixmap out(std::min(int(header.width), limit.width), std::min(int(header.height), limit.height));
+    pixels.resize(out.pixels.size() * 4);
+    if (header.cmyk) cmyk_to_pixmap(pixels, out);
+    else std::memcpy(out.pixels.data(), pixels.data(), pixels.size());
     return out;
+}
+
+Pixmap decode_top_left(std::string_view bytes, Size part, const std::string& name) {
+    MemoryBytes memory{reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size())};
+    return decode_part(use_memory, &memory, part, name);
+}
+
+// --- The top-left part read from the file only as far as it needs ---
+//
+// The source manager asks the file for 64 KB at a time and keeps what was
+// read, so that a picture that turns out to fit in its control whole can go
+// on through the whole decoder with those bytes and the rest. A file that
+// cannot be read is reported as damage is, by a jump back.
+
+constexpr std::size_t stream_chunk = 64 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr manager;  // first: the decoder's pointer to it is one to this
+    PictureStream* file;
+    std::string kept;   // every byte read so far
+    std::size_t given = 0;  // of kept, how many the decoder has had
+    char error[JMSG_LENGTH_MAX] = "";
+};
+
+void no_op(j_decompress_ptr) {}
+
+boolean fill_from_file(j_decompress_ptr decoder) {
+    auto* source = reinterpret_cast<FileSource*>(decoder->src);
+    static const JOCTET end_of_image[2] = {0xFF, JPEG_EOI};
+    if (source->given == source->kept.size()) {
+        bool failed = false;
+        try {
+            const std::size_t before = source->kept.size();
+            source->kept.resize(before + stream_chunk);
+            source->kept.resize(before + source->file->read(source->kept.data() + before, stream_chunk));
+        } catch (const std::exception& e) {
+            std::snprintf(source->error, sizeof source->error, "%s", e.what());
+            failed = true;
+        }
+        if (failed) {
+            auto* failure = reinterpret_cast<JpegFailure*>(decoder->err);
+            std::snprintf(failure->why, sizeof failure->why, "%s", source->error);
+            std::longjmp(failure->jump, 1);
+        }
+    }
+    if (source->given == source->kept.size()) {
+        // The file ends: a warning (an error here), then an end marker, as
+        // the library's memory source does.
+        WARNMS(decoder, JWRN_JPEG_EOF);
+        source->manager.next_input_byte = end_of_image;
+        source->manager.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->manager.next_input_byte = reinterpret_cast<const JOCTET*>(source->kept.data() + source->given);
+    source->manager.bytes_in_buffer = source->kept.size() - source->given;
+    source->given = source->kept.size();
+    return TRUE;
+}
+
+void skip_in_file(j_decompress_ptr decoder, long count) {
+    jpeg_source_mgr* manager = decoder->src;
+    while (count > long(manager->bytes_in_buffer)) {
+        count -= long(manager->bytes_in_buffer);
+        manager->bytes_in_buffer = 0;
+        fill_from_file(decoder);
+    }
+    if (count > 0) {
+        manager->next_input_byte += count;
+        manager->bytes_in_buffer -= std::size_t(count);
+    }
+}
+
+void use_file(j_decompress_ptr decoder, void* source) {
+    auto* file = static_cast<FileSource*>(source);
+    file->manager.init_source = no_op;
+    file->manager.fill_input_buffer = fill_from_file;
+    file->manager.skip_input_data = skip_in_file;
+    file->manager.resync_to_restart = jpeg_resync_to_restart;
+    file->manager.term_source = no_op;
+    file->manager.next_input_byte = nullptr;
+    file->manager.bytes_in_buffer = 0;
+    file->given = 0;
+    decoder->src = &file->manager;
 }
 
 }  // namespace
@@ -215,7 +326,7 @@ Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const Pictur
 
     if (shown.top_left.width > 0 && shown.top_left.height > 0) {
         const Size part{std::min(whole.width, shown.top_left.width), std::min(whole.height, shown.top_left.height)};
-        if (part != whole) return decode_top_left(bytes, header, part, name);
+        if (part != whole) return decode_top_left(bytes, part, name);
     }
     if (shown.fit.width > 0 && shown.fit.height > 0) {
         const Size target = fitted_size(whole, shown.fit);
@@ -226,6 +337,27 @@ Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const Pictur
         }
     }
     return decompress_scaled(tj.get(), bytes, header, header.width, header.height, name);
+}
+
+Pixmap decode_jpeg(PictureStream& file, const std::string& name, const PictureShown& shown) {
+    FileSource source;
+    source.file = &file;
+    source.kept.resize(stream_chunk);
+    source.kept.resize(file.read(source.kept.data(), stream_chunk));
+    check_magic(source.kept, "\xff\xd8\xff", "JPEG", name);
+    if (shown.top_left.width > 0 && shown.top_left.height > 0) {
+        Size whole;
+        Pixmap part = decode_part(use_file, &source, shown.top_left, name, &whole);
+        // A picture that fits in its control whole is decoded whole, as
+        // from memory, so that its pixels are the same however it was read.
+        if (whole == Size{part.width, part.height}) {
+            source.kept += file.read_rest();
+            return decode_jpeg(source.kept, name, shown);
+        }
+        return part;
+    }
+    source.kept += file.read_rest();
+    return decode_jpeg(source.kept, name, shown);
 }
 
 }  // namespace skarvel::media_detail

@@ -39,6 +39,9 @@ void check_magic(std::string_view bytes, std::string_view magic, const char* for
 // too complex to draw within their work budget (budget.h). Each decodes and
 // keeps no more than `shown` asks for.
 Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
+// The top-left part of a JPEG read from its file no further than decoding
+// it needs; anything else read whole.
+Pixmap decode_jpeg(PictureStream& file, const std::string& name, const PictureShown& shown);
 Pixmap decode_png(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
 Pixmap decode_gif(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
 Pixmap decode_bmp(std::string_view bytes, const std::string& name, const PictureShown& shown = {});

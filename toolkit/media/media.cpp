@@ -43,6 +43,12 @@ public:
         throw PictureError("Cannot show the picture in file " + name + " (unknown format)");
     }
 
+    Pixmap decode_picture(PictureFormat format, PictureStream& file, const std::string& name,
+                          const PictureShown& shown) override {
+        if (format == PictureFormat::jpeg) return media_detail::decode_jpeg(file, name, shown);
+        return Media::decode_picture(format, file, name, shown);
+    }
+
 private:
     std::unique_ptr<TextRenderer> text_;
 };

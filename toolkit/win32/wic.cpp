@@ -123,6 +123,10 @@ Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const Pictur
     return whole;
 }
 
+Pixmap decode_jpeg(PictureStream& file, const std::string& name, const PictureShown& shown) {
+    return decode_jpeg(file.read_rest(), name, shown);
+}
+
 void read_png(std::string_view bytes, const std::string& name, ShownRows& rows) {
     rows.put_all(decode_with_wic(GUID_ContainerFormatPng, bytes, name));
 }
