@@ -78,6 +78,29 @@ bool equal_folded(std::string_view name, std::string_view folded) {
     return true;
 }
 
+// The text a file's bytes hold. The Windows reader does not know the UTF-8
+// mark and would lose the first section of such a file to it; editors on
+// Linux often write one, so it is skipped. UTF-16 files with a mark are text
+// to the Windows reader too: they are read as UTF-8, made in `converted`.
+struct TextForm {
+    std::string_view text;
+    bool utf8_mark = false;
+    bool utf16 = false;
+};
+
+TextForm text_form(std::string_view bytes, std::string& converted) {
+    TextForm form{bytes};
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        form.text.remove_prefix(3);
+        form.utf8_mark = true;
+    } else if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+        converted = charset::utf16_to_utf8(bytes.substr(2), bytes[0] == '\xFF');
+        form.text = converted;
+        form.utf16 = true;
+    }
+    return form;
+}
+
 // ---- line rules ----------------------------------------------------------
 
 // Walks the lines of a text. LF, CR and CRLF all end a line, so files saved
@@ -276,18 +299,10 @@ class Profile {
 public:
     // `keep_index`: index the file, as it will be asked again.
     Profile(Bytes bytes, bool keep_index) : raw_(std::move(bytes)), keep_index_(keep_index) {
-        text_ = raw_.view();
-        // The Windows reader does not know the UTF-8 mark and would lose the
-        // first section of such a file to it; editors on Linux often write
-        // one, so it is skipped.
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
-            text_.remove_prefix(3);
-        } else if (text_.substr(0, 2) == "\xFF\xFE" || text_.substr(0, 2) == "\xFE\xFF") {
-            // UTF-16 files with a mark are text to the Windows reader too.
-            const bool little_endian = text_[0] == '\xFF';
-            converted_ = charset::utf16_to_utf8(text_.substr(2), little_endian);
+        const TextForm form = text_form(raw_.view(), converted_);
+        text_ = form.text;
+        if (form.utf16) {
             raw_ = {};
-            text_ = converted_;
             wide_ = true;
         }
         if (keep_index_) index_sections();
@@ -665,6 +680,44 @@ ProfileSnapshot::~ProfileSnapshot() {
     delete open_snapshot;
     open_snapshot = nullptr;
 }
+
+ProfileReport describe_profile(std::string_view file_bytes) {
+    ProfileReport report;
+    std::string converted;
+    const TextForm form = text_form(file_bytes, converted);
+    report.utf8_mark = form.utf8_mark;
+    report.utf16 = form.utf16;
+    Lines lines(form.text);
+    std::string_view line;
+    std::size_t start = 0;
+    int number = 0;
+    while (lines.next(line, start)) {
+        ProfileLine out;
+        out.number = ++number;
+        out.has_nul = line.find('\0') != std::string_view::npos;
+        const std::string_view visible = visible_part(line);
+        out.text = std::string(visible);
+        if (visible.empty()) {
+            out.kind = ProfileLine::Kind::blank;
+        } else if (const auto section = section_name(visible)) {
+            out.kind = ProfileLine::Kind::section;
+            out.name = std::string(*section);
+            out.lacks_bracket = visible.find(']') == std::string_view::npos;
+        } else if (visible.front() == ';') {
+            out.kind = ProfileLine::Kind::comment;
+        } else if (const auto key = key_line(visible)) {
+            out.kind = ProfileLine::Kind::key;
+            out.name = std::string(key->name);
+            out.value = std::string(key->value);
+        } else {
+            out.kind = ProfileLine::Kind::ignored;
+        }
+        report.lines.push_back(std::move(out));
+    }
+    return report;
+}
+
+std::string fold_profile_name(std::string_view name) { return fold_name(trim(name)); }
 
 ProfileValue read_profile_string_from_bytes(std::string_view file_bytes, std::string_view section,
                                             std::string_view key, std::size_t capacity) {

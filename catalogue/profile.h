@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace skarvel {
 
@@ -45,6 +46,32 @@ private:
 // The same rules applied to the bytes of a file held in memory.
 ProfileValue read_profile_string_from_bytes(std::string_view file_bytes, std::string_view section,
                                             std::string_view key, std::size_t capacity);
+
+// What the reader sees in a file, line by line, by the rules its lookups
+// follow: for the checker, which says where things stand and what the reader
+// ignores. What a key's value finally is stays read_profile_string's answer.
+struct ProfileLine {
+    enum class Kind { blank, comment, section, key, ignored };
+    Kind kind = Kind::blank;
+    int number = 0;     // 1-based, as an editor counts lines
+    std::string name;   // section or key name, trimmed
+    std::string value;  // key lines: the value as written (trimmed, quotes kept)
+    std::string text;   // the part of the line the reader looks at (before any NUL, trimmed)
+    bool has_nul = false;
+    bool lacks_bracket = false;  // section lines: "[name" without its ']'
+};
+
+struct ProfileReport {
+    std::vector<ProfileLine> lines;
+    bool utf8_mark = false;  // a UTF-8 byte-order mark, skipped
+    bool utf16 = false;      // read as text; names and values here are UTF-8
+};
+
+ProfileReport describe_profile(std::string_view file_bytes);
+
+// A section or key name as the reader compares it (blanks trimmed, the
+// letters of Windows-1257 folded).
+std::string fold_profile_name(std::string_view name);
 
 // Drops every cached file (tests and benchmarks use it).
 void clear_profile_cache();

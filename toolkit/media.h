@@ -42,6 +42,14 @@ public:
     // font.color (and underlined when font.underline), nothing outside `clip`.
     virtual void draw_text(const Canvas& target, const Rect& clip, int x, int y, const FontSpec& font,
                            std::string_view utf8) = 0;
+    // The characters of a UTF-8 text that the face `font` is drawn with lacks
+    // itself, each once: where the system has no font with them either, they
+    // show as empty boxes. Empty where the platform draws with its own fonts.
+    virtual std::u32string missing_characters(const FontSpec& font, std::string_view utf8) {
+        (void)font;
+        (void)utf8;
+        return {};
+    }
     // Lets go of the system's list of fonts, which only finding a font not
     // yet open needs (it is read again then). Fonts already open stay.
     virtual void release_font_list() {}

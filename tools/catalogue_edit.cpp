@@ -11,7 +11,6 @@
 
 #include "catalogue/profile.h"
 #include "catalogue/text.h"
-#include "tools/check_ini.h"
 
 namespace skarvel::tool {
 
@@ -51,22 +50,22 @@ std::vector<std::string> CatalogueEdit::split() const {
 }
 
 bool CatalogueEdit::has_section(std::string_view name) const {
-    const std::string folded = fold_ascii(name);
-    for (const IniLine& line : scan_ini(bytes_).lines)
-        if (line.kind == IniLine::Kind::section && fold_ascii(line.name) == folded) return true;
+    const std::string folded = fold_profile_name(name);
+    for (const ProfileLine& line : describe_profile(bytes_).lines)
+        if (line.kind == ProfileLine::Kind::section && fold_profile_name(line.name) == folded) return true;
     return false;
 }
 
 bool CatalogueEdit::has_key(std::string_view section, std::string_view key) const {
-    const std::string folded_section = fold_ascii(section), folded_key = fold_ascii(key);
+    const std::string folded_section = fold_profile_name(section), folded_key = fold_profile_name(key);
     bool inside = false, seen = false;
-    for (const IniLine& line : scan_ini(bytes_).lines) {
-        if (line.kind == IniLine::Kind::section) {
+    for (const ProfileLine& line : describe_profile(bytes_).lines) {
+        if (line.kind == ProfileLine::Kind::section) {
             // Only the first section of a name is read.
             if (inside) return false;
-            inside = !seen && fold_ascii(line.name) == folded_section;
+            inside = !seen && fold_profile_name(line.name) == folded_section;
             seen = seen || inside;
-        } else if (inside && line.kind == IniLine::Kind::key && fold_ascii(line.name) == folded_key) {
+        } else if (inside && line.kind == ProfileLine::Kind::key && fold_profile_name(line.name) == folded_key) {
             return true;
         }
     }
@@ -84,14 +83,14 @@ std::optional<std::string> CatalogueEdit::encode(std::string_view utf8) const {
 
 void CatalogueEdit::put_section(std::string_view name, const std::vector<std::string>& body) {
     const std::vector<std::string> lines = split();
-    const IniScan scan = scan_ini(bytes_);
-    const std::string folded = fold_ascii(name);
+    const ProfileReport scan = describe_profile(bytes_);
+    const std::string folded = fold_profile_name(name);
     std::size_t begin = lines.size(), end = lines.size();
     for (std::size_t i = 0; i < scan.lines.size() && i < lines.size(); ++i) {
-        const IniLine& line = scan.lines[i];
-        if (line.kind != IniLine::Kind::section) continue;
+        const ProfileLine& line = scan.lines[i];
+        if (line.kind != ProfileLine::Kind::section) continue;
         if (begin == lines.size()) {
-            if (fold_ascii(line.name) == folded) begin = i;
+            if (fold_profile_name(line.name) == folded) begin = i;
         } else {
             end = i;
             break;
@@ -117,10 +116,10 @@ void CatalogueEdit::put_section(std::string_view name, const std::vector<std::st
 
 void CatalogueEdit::put_all_sections(const std::vector<std::pair<std::string, std::vector<std::string>>>& sections) {
     const std::vector<std::string> lines = split();
-    const IniScan scan = scan_ini(bytes_);
+    const ProfileReport scan = describe_profile(bytes_);
     std::size_t first = lines.size();
     for (std::size_t i = 0; i < scan.lines.size() && i < lines.size(); ++i)
-        if (scan.lines[i].kind == IniLine::Kind::section) {
+        if (scan.lines[i].kind == ProfileLine::Kind::section) {
             first = i;
             break;
         }
@@ -136,16 +135,16 @@ void CatalogueEdit::put_all_sections(const std::vector<std::pair<std::string, st
 
 bool CatalogueEdit::set_value(std::string_view section, std::string_view key, std::string_view bytes) {
     std::vector<std::string> lines = split();
-    const IniScan scan = scan_ini(bytes_);
-    const std::string folded_section = fold_ascii(section), folded_key = fold_ascii(key);
+    const ProfileReport scan = describe_profile(bytes_);
+    const std::string folded_section = fold_profile_name(section), folded_key = fold_profile_name(key);
     bool inside = false, seen = false;
     for (std::size_t i = 0; i < scan.lines.size() && i < lines.size(); ++i) {
-        const IniLine& line = scan.lines[i];
-        if (line.kind == IniLine::Kind::section) {
+        const ProfileLine& line = scan.lines[i];
+        if (line.kind == ProfileLine::Kind::section) {
             if (inside) return false;
-            inside = !seen && fold_ascii(line.name) == folded_section;
+            inside = !seen && fold_profile_name(line.name) == folded_section;
             seen = seen || inside;
-        } else if (inside && line.kind == IniLine::Kind::key && fold_ascii(line.name) == folded_key) {
+        } else if (inside && line.kind == ProfileLine::Kind::key && fold_profile_name(line.name) == folded_key) {
             lines[i] = key_line(line.name, bytes);
             bytes_.clear();
             for (const std::string& l : lines) bytes_ += l + eol_;

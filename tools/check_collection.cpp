@@ -32,7 +32,6 @@
 #include "toolkit/open_target.h"
 #include "toolkit/picture_file.h"
 #include "tools/check_fit.h"
-#include "tools/check_ini.h"
 #include "tools/check_layout.h"
 #include "tools/check_text.h"
 #include "tools/current_directory.h"
@@ -103,7 +102,12 @@ Located locate(std::string_view name, const fs::path& root) {
 
 namespace {
 
-std::string ascii_lower(std::string_view s) { return fold_ascii(s); }
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 bool names_a_drive(std::string_view name) {
     return name.size() >= 2 && name[1] == ':' &&
@@ -240,7 +244,7 @@ private:
     // Sections and keys the reader reaches, and every line it ignores or never
     // reaches. Returns, for each section the program asks for (folded name),
     // the index of its first line; only the first section of a name counts.
-    std::map<std::string, std::size_t> check_lines(const std::string& file, const IniScan& scan,
+    std::map<std::string, std::size_t> check_lines(const std::string& file, const ProfileReport& scan,
                                                    const std::set<std::string>& known_sections,
                                                    const std::set<std::string>& known_keys,
                                                    std::string_view section_hint) {
@@ -250,9 +254,9 @@ private:
         bool open_is_first = false;
         bool open_is_known = false;
         for (std::size_t i = 0; i < scan.lines.size(); ++i) {
-            const IniLine& line = scan.lines[i];
+            const ProfileLine& line = scan.lines[i];
             if (line.has_nul) error(file, line.number, "NUL byte: the reader ignores the rest of the line");
-            if (line.kind == IniLine::Kind::section || line.kind == IniLine::Kind::key) {
+            if (line.kind == ProfileLine::Kind::section || line.kind == ProfileLine::Kind::key) {
                 if (const auto verdict = text_problem(line.text)) {
                     if (verdict->warning)
                         warning(file, line.number, verdict->why);
@@ -261,19 +265,19 @@ private:
                 }
             }
             switch (line.kind) {
-                case IniLine::Kind::blank:
-                case IniLine::Kind::comment:
+                case ProfileLine::Kind::blank:
+                case ProfileLine::Kind::comment:
                     break;
-                case IniLine::Kind::ignored:
+                case ProfileLine::Kind::ignored:
                     error(file, line.number,
                           "line " + in_quotes(line.text) +
                               " is ignored: it is no key (no '='), no [section] and no comment (';')");
                     break;
-                case IniLine::Kind::section: {
+                case ProfileLine::Kind::section: {
                     if (line.lacks_bracket) warning(file, line.number, "the section line lacks its bracket");
                     in_section = true;
                     keys_of_open.clear();
-                    const std::string folded = fold_ascii(line.name);
+                    const std::string folded = fold_profile_name(line.name);
                     const auto [it, inserted] = first_section.try_emplace(folded, i);
                     open_is_first = inserted;
                     open_is_known = known_sections.contains(folded);
@@ -289,14 +293,14 @@ private:
                     }
                     break;
                 }
-                case IniLine::Kind::key: {
+                case ProfileLine::Kind::key: {
                     if (!in_section) {
                         error(file, line.number,
                               "key " + in_quotes(line.name) + " stands before any [section]: it is never read");
                         break;
                     }
                     if (!open_is_first || !open_is_known) break;
-                    const std::string folded = fold_ascii(line.name);
+                    const std::string folded = fold_profile_name(line.name);
                     if (!known_keys.contains(folded)) {
                         warning(file, line.number, "key " + in_quotes(line.name) + " is never read (a misspelt key?)");
                         break;
@@ -316,11 +320,11 @@ private:
     }
 
     // The line of `key` in the section starting at scan.lines[section], or 0.
-    static int key_line(const IniScan& scan, std::size_t section, std::string_view key) {
+    static int key_line(const ProfileReport& scan, std::size_t section, std::string_view key) {
         for (std::size_t i = section + 1; i < scan.lines.size(); ++i) {
-            const IniLine& line = scan.lines[i];
-            if (line.kind == IniLine::Kind::section) break;
-            if (line.kind == IniLine::Kind::key && fold_ascii(line.name) == key) return line.number;
+            const ProfileLine& line = scan.lines[i];
+            if (line.kind == ProfileLine::Kind::section) break;
+            if (line.kind == ProfileLine::Kind::key && fold_profile_name(line.name) == key) return line.number;
         }
         return 0;
     }
@@ -328,7 +332,7 @@ private:
     struct ReadFile {
         fs::path path;
         std::string shown;
-        IniScan scan;
+        ProfileReport scan;
     };
 
     // A catalogue file as the program finds it ("<home>/data\NAME").
@@ -359,7 +363,7 @@ private:
             if (got <= 0) break;
             bytes.append(buffer, static_cast<std::size_t>(got));
         }
-        file.scan = scan_ini(bytes);
+        file.scan = describe_profile(bytes);
         for (const TextFinding& finding : text_findings(file.scan)) warning(file.shown, finding.line, finding.message);
         return file;
     }
@@ -580,9 +584,9 @@ private:
         char buffer[4096];
         for (std::ptrdiff_t got; bytes.size() < (1 << 16) && (got = opened.read(buffer, sizeof buffer)) > 0;)
             bytes.append(buffer, std::size_t(got));
-        const IniScan scan = scan_ini(bytes);
-        for (const IniLine& line : scan.lines) {
-            if (line.kind != IniLine::Kind::key || fold_ascii(line.name) != "open") continue;
+        const ProfileReport scan = describe_profile(bytes);
+        for (const ProfileLine& line : scan.lines) {
+            if (line.kind != ProfileLine::Kind::key || fold_profile_name(line.name) != "open") continue;
             // The program, before any arguments.
             std::string program = line.value;
             if (!program.empty() && program.front() == '"') program = program.substr(1, program.find('"', 1) - 1);
@@ -618,7 +622,7 @@ private:
                         ": it is there on this machine only, and " + std::string(when) + " opens that");
         const std::optional<native::FileFacts> st = native::file_facts(*where.path);
         if (!st || st->kind != native::FileKind::regular) return;
-        const std::string ext = fold_ascii(native::bytes_from_path(where.path->extension()));
+        const std::string ext = ascii_lower(native::bytes_from_path(where.path->extension()));
         const bool windows_program = ext == ".exe" || ext == ".com" || ext == ".bat" || ext == ".msi";
         const bool program = starts_like_program(*where.path);
         if (st->size == 0 && (windows_program || (st->mode & 0111) != 0)) {
@@ -688,9 +692,9 @@ private:
     void check_title_file() {
         const auto file = read_catalogue_file(shape::title_file, "the window caption stays empty");
         if (!file) return;
-        const auto sections = check_lines(file->shown, file->scan, {fold_ascii(shape::title_section)},
+        const auto sections = check_lines(file->shown, file->scan, {fold_profile_name(shape::title_section)},
                                           {std::string(shape::title_key)}, "this file holds only [Skarvel]");
-        const auto section = sections.find(fold_ascii(shape::title_section));
+        const auto section = sections.find(fold_profile_name(shape::title_section));
         if (section == sections.end()) {
             error(file->shown, 0, "no section [Skarvel]: the window caption stays empty");
             return;
@@ -833,8 +837,28 @@ private:
         for (const ControlRow& row : browser_definition()) {
             if (control != row.name) continue;
             if (auto message = fit_problem(m->text(), row, v.kept, what)) warning(file.shown, v.line, *message);
+            check_characters(file, v, row, m->text(), what);
             return;
         }
+    }
+
+    // Characters the program's carried fonts lack: shown only where the
+    // system has a font with them, else as empty boxes (CJK, emoji).
+    void check_characters(const ReadFile& file, const Value& v, const ControlRow& row, TextRenderer& text,
+                          const std::string& what) {
+        const std::u32string missing = text.missing_characters(row.font, decode_for_display(v.kept));
+        // A title shows in its slot and above the details: told once.
+        if (missing.empty() || !characters_told_.emplace(file.shown, v.line).second) return;
+        std::string listed;
+        for (std::size_t i = 0; i < missing.size() && i < 8; ++i) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing[i]));
+            listed += (listed.empty() ? "" : ", ") + std::string(code);
+        }
+        if (missing.size() > 8) listed += " and " + std::to_string(missing.size() - 8) + " more";
+        warning(file.shown, v.line,
+                what + " " + in_quotes(v.kept) + " has characters the program's fonts lack (" + listed +
+                    "): they show only where the system has a font with them, else as empty boxes");
     }
 
     static std::optional<Size> control_size(std::string_view control) {
@@ -864,6 +888,7 @@ private:
     std::vector<Problem> problems_;
     std::set<fs::path> looked_at_;
     std::map<std::string, PictureVerdict> pictures_;
+    std::set<std::pair<std::string, int>> characters_told_;
     std::unique_ptr<Media> media_;
     bool media_tried_ = false;
 };

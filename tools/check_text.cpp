@@ -47,11 +47,11 @@ Encoding encoding_of(std::string_view value) {
 
 }  // namespace
 
-std::vector<TextFinding> text_findings(const IniScan& scan) {
+std::vector<TextFinding> text_findings(const ProfileReport& scan) {
     std::vector<TextFinding> out;
     int utf8_lines = 0, cp1257_lines = 0, first_utf8 = 0, first_cp1257 = 0;
-    for (const IniLine& line : scan.lines) {
-        if (line.kind != IniLine::Kind::key) continue;
+    for (const ProfileLine& line : scan.lines) {
+        if (line.kind != ProfileLine::Kind::key) continue;
         const std::string_view value = line.value;
         const Encoding encoding = encoding_of(value);
         if (encoding == Encoding::utf8) {
@@ -83,8 +83,8 @@ std::vector<TextFinding> text_findings(const IniScan& scan) {
     const bool odd_is_utf8 = utf8_lines < cp1257_lines;
     const std::string others = odd_is_utf8 ? "Windows-1257 (first at line " + std::to_string(first_cp1257) + ")"
                                            : "UTF-8 (first at line " + std::to_string(first_utf8) + ")";
-    for (const IniLine& line : scan.lines) {
-        if (line.kind != IniLine::Kind::key) continue;
+    for (const ProfileLine& line : scan.lines) {
+        if (line.kind != ProfileLine::Kind::key) continue;
         const Encoding encoding = encoding_of(line.value);
         if (encoding != (odd_is_utf8 ? Encoding::utf8 : Encoding::cp1257)) continue;
         std::string message = line.name + " is " + (odd_is_utf8 ? "UTF-8" : "Windows-1257") + " (bytes " +

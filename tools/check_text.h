@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check_ini.h"
+#include "catalogue/profile.h"
 
 namespace skarvel::tool {
 
@@ -16,6 +16,6 @@ struct TextFinding {
 };
 
 // Looks at the value of every key line of a file.
-std::vector<TextFinding> text_findings(const IniScan& scan);
+std::vector<TextFinding> text_findings(const ProfileReport& scan);
 
 }  // namespace skarvel::tool

@@ -2,15 +2,15 @@
 
 #include "catalogue/text.h"
 #include "tools/catalogue_edit.h"
-#include "tools/check_ini.h"
+#include "catalogue/profile.h"
 
 namespace skarvel::tool {
 
 const shape::Category* find_category(std::string_view name) {
-    const std::string folded = fold_ascii(name);
+    const std::string folded = fold_profile_name(name);
     for (const shape::Category& c : shape::categories) {
         const std::string file(c.file);
-        if (folded == fold_ascii(c.word) || folded == file || folded == file.substr(0, file.size() - 4)) return &c;
+        if (folded == fold_profile_name(c.word) || folded == file || folded == file.substr(0, file.size() - 4)) return &c;
     }
     return nullptr;
 }

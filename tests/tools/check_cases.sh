@@ -208,6 +208,20 @@ CASES
     while read -r line; do expect "$line"; done < "$work/expected"
     while read -r line; do expect_not "$line"; done < "$work/unexpected"
     ;;
+characters)
+    # Characters the carried fonts lack are told once a value, with their
+    # code points; Lithuanian letters and the other values are not.
+    fresh
+    set_value data/zaidimai.ini file1 pavadinimas "$(printf 'Kosmosas \346\274\242\345\255\227 \360\237\231\202')"; t=$L
+    set_value data/zaidimai.ini file1 rusis "$(printf '\305\275aidimas \342\230\203')"; g=$L
+    run_check "$c"
+    expect "data/zaidimai.ini:$t: warning: the slot title \"Kosmosas"
+    expect "has characters the program's fonts lack (U+6F22, U+5B57, U+1F642)"
+    [ "$(printf '%s\n' "$out" | grep -c "^data/zaidimai.ini:$t: warning: .*fonts lack")" = 1 ] || fail "the title is told more than once"
+    expect "data/zaidimai.ini:$g: warning: rusis"
+    expect "(U+2603)"
+    [ "$(printf '%s\n' "$out" | grep -c "fonts lack")" = 2 ] || fail "other values were told of"
+    ;;
 bounded)
     # A file of a thousand stray sections and one of a 100,000-byte value: a few
     # lines of each kind, then a count, and no line that long.

@@ -2,7 +2,7 @@
 # runs them. Each case of check_cases.sh is a test of its own.
 set(check_cases
   sample_clean scenario_known missing_files missing_section uncounted_values none_misspelt
-  cut_values pictures buttons targets programs bounded text layout encodings catalogue_folder lines line_ends)
+  cut_values pictures buttons targets programs characters bounded text layout encodings catalogue_folder lines line_ends)
 foreach(case IN LISTS check_cases)
   add_test(NAME tools.check.${case}
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check_cases.sh $<TARGET_FILE:skarvel-tool>

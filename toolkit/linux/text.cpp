@@ -332,6 +332,16 @@ public:
         return width;
     }
 
+    std::u32string missing_characters(const FontSpec& settings, std::string_view utf8) override {
+        std::u32string missing;
+        OpenFont& f = font(settings);
+        for (const char32_t c : code_points(utf8)) {
+            if (c < 0x20 || (c >= 0x7f && c < 0xa0) || invisible(c) || c == 0xFFFD) continue;
+            if (FT_Get_Char_Index(f.face.get(), c) == 0 && missing.find(c) == std::u32string::npos) missing += c;
+        }
+        return missing;
+    }
+
     void draw_text(const Canvas& target, const Rect& clip, int x, int y, const FontSpec& settings,
                    std::string_view utf8) override {
         const Rect area = clip.intersect(target.bounds());
