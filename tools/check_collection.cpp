@@ -544,7 +544,13 @@ private:
             warning(shown(*windows.path), 0,
                     "the collection carries the Windows program only: on Linux nothing starts it but an installed "
                     "skarvel (copy the portable skarvel beside it)");
-        if (has_linux && links_system_libraries(linux_program))
+        const ProgramBytes linux_bytes = has_linux ? read_program(linux_program) : ProgramBytes{};
+        const ProgramBytes windows_bytes = has_windows ? read_program(*windows.path) : ProgramBytes{};
+        if (!linux_bytes.version.empty() && !windows_bytes.version.empty() && linux_bytes.version != windows_bytes.version)
+            warning(shown(*windows.path), 0,
+                    "skarvel.exe is version " + windows_bytes.version + " and skarvel version " + linux_bytes.version +
+                        ": the collection shows differently on the two systems (lay out both from one release)");
+        if (has_linux && linux_bytes.system_libraries)
             warning("skarvel", 0,
                     "the Linux program is not the portable one: it needs this machine's libraries (SDL, FreeType, "
                     "TurboJPEG...) and does not start where they are missing (sh scripts/build-portable.sh makes "
@@ -558,21 +564,37 @@ private:
         check_autorun_inf();
     }
 
-    // Linked against the system's own libraries rather than carrying them:
-    // the names of those libraries stand in the program's dynamic section.
-    static bool links_system_libraries(const fs::path& program) {
+    // What a program's bytes tell without running it: whether it links the
+    // system's own libraries rather than carrying them (their names stand in
+    // its dynamic section), and the version it was built as (its version mark,
+    // app/version_mark.cpp), empty when it has none.
+    struct ProgramBytes {
+        bool system_libraries = false;
+        std::string version;
+    };
+
+    static ProgramBytes read_program(const fs::path& program) {
+        ProgramBytes out;
         native::ReadOnlyFile file(program);
-        if (!file.is_open()) return false;
+        if (!file.is_open()) return out;
         static constexpr std::string_view kSystemLibrary = "libturbojpeg.so";
+        static constexpr std::string_view kMark = "skarvel-version:";
         std::string carry;
         char buffer[1 << 16];
         for (;;) {
             const std::ptrdiff_t got = file.read(buffer, sizeof buffer);
-            if (got <= 0) return false;
+            if (got <= 0) break;
             carry.append(buffer, std::size_t(got));
-            if (carry.find(kSystemLibrary) != std::string::npos) return true;
-            carry.erase(0, carry.size() - kSystemLibrary.size());
+            if (carry.find(kSystemLibrary) != std::string::npos) out.system_libraries = true;
+            if (const std::size_t at = carry.find(kMark); out.version.empty() && at != std::string::npos) {
+                const std::size_t end = carry.find(';', at);
+                if (end != std::string::npos && end - at < 64) out.version = carry.substr(at + kMark.size(), end - at - kMark.size());
+                else if (end == std::string::npos) continue;  // the rest comes with the next read
+            }
+            // Kept: enough for a name or a mark that the read cut in two.
+            if (carry.size() > 64) carry.erase(0, carry.size() - 64);
         }
+        return out;
     }
 
     void check_autorun_inf() {

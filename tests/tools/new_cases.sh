@@ -91,6 +91,17 @@ SKARVEL_WINDOWS_PROGRAM="$work/no-such.exe" "$tool" new "$work/linux-only" > "$w
 [ -e "$work/linux-only/skarvel.exe" ] && fail "a missing Windows program was laid out"
 grep -qF "the same on Windows" "$work/linux-only.out" && fail "new named an autorun.inf it did not write"
 grep -q "^No Windows program was found" "$work/linux-only.out" || fail "new did not say the collection is Linux only: $(cat "$work/linux-only.out")"
+# Programs of two versions: told from the version mark each carries; one
+# without a mark (an older build) is not judged.
+printf '#!/bin/sh\n# skarvel-version:0.1.0;\n' > "$work/both/skarvel"; chmod +x "$work/both/skarvel"
+printf 'MZ skarvel-version:0.2.0; \n' > "$work/both/skarvel.exe"
+out=$("$tool" check "$work/both")
+printf '%s\n' "$out" | grep -qF "skarvel.exe: warning: skarvel.exe is version 0.2.0 and skarvel version 0.1.0" || fail "versions: $out"
+printf 'MZ skarvel-version:0.1.0; \n' > "$work/both/skarvel.exe"
+out=$("$tool" check "$work/both")
+printf '%s\n' "$out" | grep -q "is version" && fail "one version taken for two: $out"
+# The real program carries its mark.
+grep -q "skarvel-version:[0-9.]*;" "$program" || fail "$program has no version mark"
 # A collection with the Windows program alone, or with an autorun.inf naming
 # a program it lacks, or an empty program.
 rm "$work/both/skarvel"
