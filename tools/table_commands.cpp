@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,10 @@ int export_table(int argc, char** argv) {
                 ++rows;
             }
         }
-        std::ofstream(output->temporary(), std::ios::binary) << table;
+        std::ofstream written(output->temporary(), std::ios::binary);
+        written << table;
+        written.close();
+        if (!written) throw std::runtime_error("cannot write " + out);
         output->commit();
         std::printf("%s written: %zu row%s\n", out.c_str(), rows, rows == 1 ? "" : "s");
         return 0;
