@@ -455,6 +455,12 @@ private:
                 embed_serial_ = 0;
                 Reader reader(d_, message);
                 if (auto parent = reader.reference()) parent_ = *parent;
+                // Listed now: the windows shown before are told again, for a
+                // screen reader that could not place them until now.
+                for (const AccessibleNode& window : tree_.children(AccessibleTree::root())) {
+                    emit_window(window, "Create");
+                    if (tree_.states(window).active) emit_window(window, "Activate");
+                }
             }
             return;
         }
