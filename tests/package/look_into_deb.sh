@@ -39,10 +39,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # Linked libraries come from dpkg-shlibdeps; the decoders opened when first
 # needed (metafiles) are named by hand.
-for d in libsdl2-2.0-0 libfreetype6 libfontconfig1 libturbojpeg0 libpng16-16 libgif7 fonts-liberation2 xdg-utils \
+for d in libfreetype6 libfontconfig1 libturbojpeg0 libpng16-16 libgif7 fonts-liberation2 xdg-utils \
          libuemf0 libemf2svg1 libglib2.0-0 libcairo2 librsvg2-2; do
     printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$d" || fail "Depends lacks $d: $depends"
 done
+# SDL is linked into the portable program; only the dynamic one needs the
+# system's, and skarvel-tool draws nothing on a screen.
+if [ ! -f "$portable" ]; then
+    printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx libsdl2-2.0-0 ||
+        fail "Depends lacks libsdl2-2.0-0: $depends"
+fi
 
 dpkg-deb -c "$deb" | awk '{ print $1, $6 }' > "$tmp/contents"
 has() { grep -qxF -- "$1 $2" "$tmp/contents" || fail "the package lacks $2 ($1)"; }
