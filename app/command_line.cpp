@@ -1,10 +1,10 @@
 #include "app/command_line.h"
 
-#include <climits>
 #include <cctype>
 #include <optional>
 #include <system_error>
 
+#include "app/system_words.h"
 #include "catalogue/native/native_files.h"
 
 namespace skarvel {
@@ -69,36 +69,7 @@ StartRequest read_command_line(int argc, char** argv) {
     return request;
 }
 
-std::string path_length_problem(const fs::path& folder) {
-#if defined(_WIN32)
-    // Every file is opened by its long form when its path is longer than
-    // MAX_PATH, but the working folder, from which pictures and installers
-    // are named, is held to MAX_PATH with its closing backslash and zero.
-    constexpr std::size_t max_path = 260;
-    const std::wstring& text = folder.native();
-    if (text.size() + 2 <= max_path) return {};
-    std::size_t shown = 40;
-    if (text[shown - 1] >= 0xD800 && text[shown - 1] < 0xDC00) --shown;  // whole characters only
-    return "Cannot open the collection: the path of its folder (" +
-           native::bytes_from_path(fs::path(text.substr(0, shown))) + "...) is " + std::to_string(text.size()) +
-           " characters long, and Windows takes a working folder of at most " + std::to_string(max_path - 2) +
-           " characters (MAX_PATH, " + std::to_string(max_path) +
-           ", less the closing \\ and the terminating zero). Copy or move the collection to a folder with a "
-           "shorter path.";
-#elif !defined(PATH_MAX)
-    (void)folder;
-    return {};
-#else
-    // The catalogue's files, named from the folder's path: the longest of
-    // them, with its terminating zero, must fit.
-    const std::string text = folder.string();
-    if (text.size() + sizeof("/data/shareware.ini") <= PATH_MAX) return {};
-    return "Cannot open the collection: the path of its folder (" + text.substr(0, 40) + "...) is " +
-           std::to_string(text.size()) +
-           " bytes long, and this system takes paths of at most " + std::to_string(PATH_MAX) +
-           " bytes (PATH_MAX). Copy or move the collection to a folder with a shorter path.";
-#endif
-}
+std::string path_length_problem(const fs::path& folder) { return folder_too_long(folder); }
 
 std::string collection_problem(const fs::path& folder) {
     std::error_code ec;
@@ -114,17 +85,8 @@ std::string collection_problem(const fs::path& folder) {
 std::string missing_collection_advice(const fs::path& home) {
     if (std::string too_long = path_length_problem(home); !too_long.empty()) return too_long;
     if (has_data_folder(home)) return {};
-#ifdef _WIN32
-    return "No collection beside the program (" + native::bytes_from_path(home) +
-           " has no data folder). To open a collection, double-click the skarvel.exe that lies in its folder "
-           "in Explorer (a disc or stick starts it by its autorun.inf when inserted), or drag the collection's "
-           "folder onto skarvel.exe.";
-#else
-    return "No collection beside the program (" + native::bytes_from_path(home) +
-           " has no data folder). To open a collection, start the copy of the program that lies in "
-           "it (or its autorun.sh), or run: skarvel FOLDER, or open the collection's folder with Skarvel "
-           "from the file manager.";
-#endif
+    return "No collection beside the program (" + native::bytes_from_path(home) + " has no data folder). " +
+           how_to_open_a_collection();
 }
 
 }  // namespace skarvel

@@ -16,15 +16,7 @@
 #include "toolkit/application.h"
 #include "toolkit/error.h"
 #include "toolkit/media.h"
-#ifdef _WIN32
-#include "toolkit/win32/win32_backend.h"
-#else
-#include "toolkit/sdl/sdl_backend.h"
-#endif
-
-#if defined(SKARVEL_EXIT_AFTER_FIRST_FRAME) && !defined(_WIN32)
-#include <SDL.h>
-#endif
+#include "toolkit/platform.h"
 
 int main(int argc, char** argv) {
     // The arguments as UTF-8 on Windows, never through the ANSI code page.
@@ -62,15 +54,14 @@ int main(int argc, char** argv) {
     }
     if (!problem.empty()) std::fprintf(stderr, "skarvel: %s\n", problem.c_str());
 
-#ifndef _WIN32
+    const std::unique_ptr<skarvel::Platform> platform = skarvel::make_platform();
     // Before any other thread: the environment is set, and unset, only here.
-    std::optional<skarvel::SdlStartEnvironment> environment(std::in_place, skarvel::application_title);
-#endif
+    platform->begin_start(skarvel::application_title);
     std::shared_ptr<skarvel::Media> media;
     std::future<void> prepared;
     try {
-        media = skarvel::make_media();
-        prepared = skarvel::prepare_in_background(media);
+        media = platform->make_media();
+        prepared = skarvel::prepare_in_background(*platform, media);
     } catch (const std::exception& error) {
         // No font engine: not even an error box can be drawn.
         std::fprintf(stderr, "skarvel: no usable font: %s\n", error.what());
@@ -78,12 +69,8 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<skarvel::Backend> backend;
     try {
-#ifdef _WIN32
-        backend = skarvel::make_win32_backend({.media = media});
-#else
         const skarvel::Pixmap icon = skarvel::window_icon();
-        backend = skarvel::make_sdl_backend({.app_name = skarvel::application_title, .icon = &icon, .media = media, .real_display = true});
-#endif
+        backend = platform->open_display({.app_name = skarvel::application_title, .icon = &icon, .media = media});
     } catch (const std::exception& error) {
         // Without a display there is no window to show the error in.
         std::fprintf(stderr, "skarvel: %s\n", error.what());
@@ -99,10 +86,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skarvel: no usable font: %s\n", error.what());
         return 1;
     }
-#ifndef _WIN32
-    environment.reset();
-#endif
+    platform->end_start();
     skarvel::Application app(*backend);
+    app.set_opener(platform->make_opener());
     if (!problem.empty()) {
         try {
             app.initialize();
@@ -121,12 +107,9 @@ int main(int argc, char** argv) {
         // wait for an event, and out.
         app.main_form()->show();
         app.paint_pending();
-#ifdef _WIN32
-        std::puts("painted");
-#else
-        // The benchmark times only runs that showed a window on a real display.
-        std::printf("video driver: %s\n", SDL_GetCurrentVideoDriver());
-#endif
+        // The start-up benchmark reads this line (it times only runs that
+        // showed a window on a real display).
+        std::puts(platform->first_frame_line().c_str());
 #else
         // Screen readers and the like, where the desktop runs their service.
         app.set_accessible_name("Skarvel");

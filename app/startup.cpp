@@ -1,44 +1,22 @@
 #include "app/startup.h"
 
-#ifndef _WIN32
-#include <locale.h>
-#include <malloc.h>
-#endif
-
 #include "app/picture_window.h"
 #include "assets/assets.h"
 #include "browser/form1.h"
 
 namespace skarvel {
 
-std::future<void> prepare_in_background(std::shared_ptr<Media> media) {
-    return std::async(std::launch::async, [media = std::move(media)] {
+std::future<void> prepare_in_background(Platform& platform, std::shared_ptr<Media> media) {
+    return std::async(std::launch::async, [&platform, media = std::move(media)] {
         // The pictures on a third thread: decoding them takes about as long
         // as finding and opening the fonts.
         std::future<void> pictures =
             std::async(std::launch::async, [&media] { prepare_browser_pictures(*media); });
-#ifdef _WIN32
-        // Windows's fonts need no configuration read, in any locale.
-        prepare_browser_fonts(*media);
-        media->text().release_font_list();
-#else
-        // Opening the display switches the process's locale for a moment
-        // (the X input method is opened in the user's locale). This thread
-        // keeps the "C" locale of its own, so the font configuration's
-        // numbers are read the same whatever the other thread does.
-        const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        const locale_t before = c_locale ? uselocale(c_locale) : locale_t(0);
-        prepare_browser_fonts(*media);
-        // The browser's faces are open; a window with other fonts is rare.
-        media->text().release_font_list();
-        // What that freed goes back to the system: the other threads do not
-        // reuse this one's memory.
-        malloc_trim(0);
-        if (c_locale) {
-            uselocale(before);
-            freelocale(c_locale);
-        }
-#endif
+        platform.prepare_fonts([&media] {
+            prepare_browser_fonts(*media);
+            // The browser's faces are open; a window with other fonts is rare.
+            media->text().release_font_list();
+        });
         pictures.wait();
     });
 }

@@ -8,6 +8,7 @@
 #include "toolkit/application.h"
 #include "toolkit/media.h"
 #include "toolkit/pixmap.h"
+#include "toolkit/platform.h"
 
 namespace skarvel {
 
@@ -18,8 +19,8 @@ void create_program_windows(Application& app);
 // Opening the display is mostly waiting for the X server. Meanwhile other
 // threads decode the browser window's pictures and look up and open its
 // fonts, then let go of the system's font list. `media` must not be used until the future is ready; the future's
-// destructor waits for the thread.
-std::future<void> prepare_in_background(std::shared_ptr<Media> media);
+// destructor waits for the thread, which uses `platform` until then.
+std::future<void> prepare_in_background(Platform& platform, std::shared_ptr<Media> media);
 
 // The windows' 64-pixel icon, stored as plain pixels so that nothing is
 // decoded for it at start-up; empty if the stored pixels are missing.

@@ -6,6 +6,7 @@
 
 #include "catalogue/charset.h"
 #include "catalogue/native/native_files.h"
+#include "catalogue/native/native_system.h"
 #include "catalogue/text.h"
 
 namespace skarvel {
@@ -71,14 +72,15 @@ std::vector<std::string_view> components(std::string_view name) {
 
 std::optional<fs::path> resolve_path(std::string_view name, const fs::path& base) {
     if (name.empty()) return std::nullopt;
-#ifdef _WIN32
-    // Windows's file systems match names without regard to case themselves,
-    // by their own rules, and know drive letters and both separators.
-    const fs::path named = native::path_from_bytes(name);
-    const fs::path whole = base.empty() ? named : base / named;
-    if (path_exists(whole)) return whole;
-    return std::nullopt;
-#endif
+    if (native::file_system_ignores_case()) {
+        // Such file systems (Windows's) match names without regard to case
+        // themselves, by their own rules, and know drive letters and both
+        // separators.
+        const fs::path named = native::path_from_bytes(name);
+        const fs::path whole = base.empty() ? named : base / named;
+        if (path_exists(whole)) return whole;
+        return std::nullopt;
+    }
     const bool absolute = name.front() == '/' || name.front() == '\\';
     const std::vector<std::string_view> parts = components(name);
     const fs::path start = absolute ? fs::path("/") : base;

@@ -9,10 +9,6 @@
 //   files        data.ini, the category files and their entries, buttons/
 #include "tools/check_collection.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -24,6 +20,7 @@
 #include "browser/definition.h"
 #include "catalogue/lookup.h"
 #include "catalogue/native/native_files.h"
+#include "catalogue/native/native_system.h"
 #include "catalogue/profile.h"
 #include "catalogue/resolve.h"
 #include "catalogue/text.h"
@@ -66,9 +63,13 @@ Located locate(std::string_view name, const fs::path& root) {
     }
     if (!out.path) return out;
     const std::string spelled = with_slashes(name);
-#ifdef _WIN32
-    // Windows finds a name in any letter case: the folders' listings say
-    // whether it is written as on disc, which a Linux copy needs.
+    if (!native::file_system_ignores_case()) {
+        const fs::path exact = !spelled.empty() && spelled.front() == '/' ? fs::path(spelled) : root / spelled;
+        out.case_only = !path_exists(exact);
+        return out;
+    }
+    // A system that finds a name in any letter case (Windows): the folders'
+    // listings say whether it is written as on disc, which a Linux copy needs.
     fs::path at = !spelled.empty() && spelled.front() == '/' ? fs::path(L"/") : root;
     for (std::size_t start = 0; start <= spelled.size();) {
         const std::size_t end = std::min(spelled.find('/', start), spelled.size());
@@ -83,7 +84,7 @@ Located locate(std::string_view name, const fs::path& root) {
                 // The name as it is on disc, which the message shows.
                 for (const std::string& name : names) {
                     const fs::path listed = native::path_from_bytes(name);
-                    if (CompareStringOrdinal(listed.c_str(), -1, component.c_str(), -1, TRUE) == CSTR_EQUAL) {
+                    if (native::same_name_ignoring_case(listed, component)) {
                         component = listed;
                         break;
                     }
@@ -93,10 +94,6 @@ Located locate(std::string_view name, const fs::path& root) {
         at /= component;
     }
     if (out.case_only) out.path = at;
-#else
-    const fs::path exact = !spelled.empty() && spelled.front() == '/' ? fs::path(spelled) : root / spelled;
-    out.case_only = !path_exists(exact);
-#endif
     return out;
 }
 
@@ -651,7 +648,8 @@ private:
             error(file.shown, v.line, head + " is empty (0 bytes): there is no program to start");
             return;
         }
-#ifndef _WIN32
+        // Where the mode bits say what runs (not on Windows).
+        if (!native::modes_mark_programs()) return;
         if ((st->mode & 0111) == 0 && program) {
             warning(file.shown, v.line,
                     head +
@@ -669,7 +667,6 @@ private:
                       head + " needs the interpreter " + *interpreter +
                           " (its #! line), which this system does not have: it does not start");
         }
-#endif
     }
 
     bool inside_root(const fs::path& real) const {

@@ -4,12 +4,8 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "catalogue/native/native_files.h"
+#include "catalogue/native/native_system.h"
 
 #include "tools/commands.h"
 
@@ -37,12 +33,9 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
     // The output is compared byte for byte with the Linux tool's: no CR
     // before each line end.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
+    skarvel::native::binary_standard_streams();
     // The arguments as UTF-8 on Windows, never through the ANSI code page.
     std::vector<std::string> args = skarvel::native::arguments(argc, argv);
     std::vector<char*> arg_pointers;
@@ -61,21 +54,12 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "replay") == 0) return skarvel::tool::replay(argc - 2, argv + 2);
     if (std::strcmp(command, "check") == 0) return skarvel::tool::check(argc - 2, argv + 2);
     if (std::strcmp(command, "new") == 0) return skarvel::tool::new_collection(argc - 2, argv + 2);
-#ifdef _WIN32
-    // A sheet and a disc image are made where the collection is authored:
-    // the image needs xorriso, which Windows does not have.
-    if (std::strcmp(command, "sheet") == 0 || std::strcmp(command, "image") == 0 || std::strcmp(command, "add") == 0 ||
-        std::strcmp(command, "export") == 0 || std::strcmp(command, "import") == 0 || std::strcmp(command, "fix") == 0) {
-        std::fprintf(stderr, "skarvel-tool %s: made by the Linux skarvel-tool only\n", command);
-        return 2;
-    }
-#else
+    if (const std::optional<int> status = skarvel::tool::not_made_here(command)) return *status;
     if (std::strcmp(command, "sheet") == 0) return skarvel::tool::sheet(argc - 2, argv + 2);
     if (std::strcmp(command, "image") == 0) return skarvel::tool::image(argc - 2, argv + 2);
     if (std::strcmp(command, "add") == 0) return skarvel::tool::add(argc - 2, argv + 2);
     if (std::strcmp(command, "export") == 0) return skarvel::tool::export_table(argc - 2, argv + 2);
     if (std::strcmp(command, "import") == 0) return skarvel::tool::import_table(argc - 2, argv + 2);
     if (std::strcmp(command, "fix") == 0) return skarvel::tool::fix(argc - 2, argv + 2);
-#endif
     return usage();
 }

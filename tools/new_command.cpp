@@ -2,10 +2,6 @@
 // copied in beside its catalogue, as a disc or stick would carry it, with the
 // button pictures it loads, a catalogue of one example entry per category
 // and an autorun.sh that desktops offer to start when the medium is inserted.
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +15,7 @@
 #include "catalogue/native/native_files.h"
 #include "catalogue/text.h"
 #include "tools/check_layout.h"
+#include "tools/collection_programs.h"
 #include "tools/commands.h"
 
 namespace skarvel::tool {
@@ -34,77 +31,6 @@ int usage() {
 struct Failure {
     std::string message;
 };
-
-bool is_program(const fs::path& p) {
-    const std::optional<native::FileFacts> st = native::file_facts(p);
-#ifdef _WIN32
-    return st && st->kind == native::FileKind::regular;
-#else
-    return st && st->kind == native::FileKind::regular && ::access(p.c_str(), X_OK) == 0;
-#endif
-}
-
-// The program's file name in a collection.
-#ifdef _WIN32
-constexpr const char* kProgramName = "skarvel.exe";
-#else
-constexpr const char* kProgramName = "skarvel";
-#endif
-
-// The program a collection carries, and what to tell the author about it.
-struct Program {
-    fs::path path;
-    const char* what;
-    // The notices of the libraries linked into the portable build, which go
-    // beside it (kNoticesName); empty for a build that links the system's.
-    fs::path notices;
-};
-
-constexpr const char* kNoticesName = "LIBRARIES.txt";
-
-// The portable build's notices lie beside it (scripts/build-portable.sh writes
-// them with it).
-Program portable_build(const fs::path& path) {
-    return Program{path, "the portable build", path.parent_path() / kNoticesName};
-}
-
-// Installed, the program is the one beside skarvel-tool in the same bin
-// folder (the package installs the portable build). In a build tree, the
-// portable build (scripts/build-portable.sh) when it is there: it starts on
-// other machines too. Otherwise the build's stripped copy of the program,
-// which needs this machine's libraries. SKARVEL_PORTABLE_PROGRAM names
-// another portable build.
-std::optional<Program> find_program() {
-    if (const char* portable = std::getenv("SKARVEL_PORTABLE_PROGRAM"); portable && *portable) {
-        if (is_program(portable)) return portable_build(fs::path(portable).lexically_normal());
-        return std::nullopt;
-    }
-    const fs::path self = native::executable_path();
-    if (self.empty()) return std::nullopt;
-    const fs::path here = self.parent_path();
-    if (is_program(here / kProgramName)) {
-        Program installed{here / kProgramName, "the installed program", {}};
-#ifndef _WIN32
-        // The package installs the portable build's notices with it.
-        const fs::path notices = (here / ".." / "share" / "doc" / "skarvel" / "copyright-libraries").lexically_normal();
-        std::error_code ec;
-        if (fs::is_regular_file(notices, ec)) installed.notices = notices;
-#endif
-        return installed;
-    }
-#ifdef _WIN32
-    return std::nullopt;
-#else
-    if (is_program(SKARVEL_PORTABLE_PROGRAM)) return portable_build(SKARVEL_PORTABLE_PROGRAM);
-    const fs::path stripped = (here / ".." / "app" / "skarvel-stripped").lexically_normal();
-    if (is_program(stripped))
-        return Program{stripped,
-                       "a stripped copy of this machine's build, which needs this machine's libraries "
-                       "(sh scripts/build-portable.sh makes the portable one)",
-                       {}};
-    return std::nullopt;
-#endif
-}
 
 void write_file(const fs::path& path, std::string_view bytes, fs::perms perms) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -197,13 +123,8 @@ struct Example {
     std::string_view type;
     std::string_view target;  // a commented-out install example
     std::string_view windows_target;  // the same for a collection made on Windows
+    std::string_view windows_type = {};  // the type there, where it differs
 };
-
-#ifdef _WIN32
-constexpr bool kOnWindows = true;
-#else
-constexpr bool kOnWindows = false;
-#endif
 
 constexpr Example kExamples[] = {
     {"game demos", "Pavyzdinis žaidimas", "Nuotykių žaidimas", "Demonstracinė versija", "setup\\zaidimas.sh",
@@ -213,8 +134,8 @@ constexpr Example kExamples[] = {
     {"patches and add-ons", "Pavyzdinė pataisa", "Pataisa", "Pataisa", "setup\\pataisa.sh", "setup\\pataisa.exe"},
     {"programs", "Pavyzdinė programa", "Teksto rengyklė", "Nemokama programa", "setup\\programa.sh",
      "setup\\programa.exe"},
-    {"videos", "Pavyzdinis vaizdo įrašas", "Vaizdo įrašas", kOnWindows ? "MP4, 2 min." : "WebM, 2 min.",
-     "videos\\irasas.webm", "videos\\irasas.mp4"},
+    {"videos", "Pavyzdinis vaizdo įrašas", "Vaizdo įrašas", "WebM, 2 min.", "videos\\irasas.webm",
+     "videos\\irasas.mp4", "MP4, 2 min."},
 };
 static_assert(std::size(kExamples) == shape::categories.size());
 
@@ -232,7 +153,7 @@ std::string category_text(const shape::Category& category, const Example& e) {
     text +=
         "aprasymas=Pavyzdinis įrašas: čia rašomas aprašymas, ne ilgesnis kaip dvi eilutės. "
         "Įrašą pakeiskite savo arba parašykite pavadinimas=none.\n";
-    text += "tipas=" + std::string(e.type) + "\n";
+    text += "tipas=" + std::string(kOnWindows && !e.windows_type.empty() ? e.windows_type : e.type) + "\n";
     text += "pic_small=none\n";
     text += "; pic_small=screens\\pavyzdys.jpg\n";
     text += "install=none\n";
@@ -286,48 +207,6 @@ constexpr std::string_view kAutorunInf =
     "open=skarvel.exe\r\n"
     "icon=skarvel.exe,0\r\n"
     "label=SKARVEL\r\n";
-
-// The program of the other system, laid out beside this one's when it is
-// found: on Linux the Windows build (SKARVEL_WINDOWS_PROGRAM, else
-// skarvel.exe beside skarvel-tool, else the package's
-// ../lib/skarvel/windows/skarvel.exe, else the build tree's
-// build-windows/skarvel.exe from scripts/build-windows.sh); on Windows the
-// Linux program beside skarvel-tool.exe.
-struct OtherProgram {
-    fs::path path;
-    const char* name;  // its name in the collection
-};
-std::optional<OtherProgram> find_other_program() {
-    const fs::path here = native::executable_path().parent_path();
-#ifdef _WIN32
-    if (is_program(here / "skarvel")) return OtherProgram{here / "skarvel", "skarvel"};
-    return std::nullopt;
-#else
-    // Linux runs no .exe: a regular file is all it takes.
-    const auto file = [](const fs::path& p) {
-        const std::optional<native::FileFacts> st = native::file_facts(p);
-        return st && st->kind == native::FileKind::regular;
-    };
-    if (const char* named = std::getenv("SKARVEL_WINDOWS_PROGRAM"); named && *named) {
-        if (file(named)) return OtherProgram{fs::path(named).lexically_normal(), "skarvel.exe"};
-        return std::nullopt;
-    }
-    if (!here.empty() && file(here / "skarvel.exe")) return OtherProgram{here / "skarvel.exe", "skarvel.exe"};
-    const fs::path packaged = (here / ".." / "lib" / "skarvel" / "windows" / "skarvel.exe").lexically_normal();
-    if (!here.empty() && file(packaged)) return OtherProgram{packaged, "skarvel.exe"};
-    if (file(SKARVEL_WINDOWS_PROGRAM)) return OtherProgram{SKARVEL_WINDOWS_PROGRAM, "skarvel.exe"};
-    return std::nullopt;
-#endif
-}
-
-bool carries_windows_program(const std::optional<OtherProgram>& other) {
-#ifdef _WIN32
-    (void)other;
-    return true;
-#else
-    return other.has_value();
-#endif
-}
 
 void lay_out(const fs::path& dir, const Program& program, const std::optional<OtherProgram>& other) {
     std::error_code ec;
@@ -437,12 +316,7 @@ int new_collection(int argc, char** argv) {
         std::printf("The other system's program %s is a copy of %s\n", other->name,
                     native::bytes_from_path(other->path).c_str());
     } else {
-#ifndef _WIN32
-        std::printf(
-            "No Windows program was found (the package's /usr/lib/skarvel/windows/skarvel.exe, or a build tree's "
-            "build-windows/skarvel.exe from sh scripts/build-windows.sh): the collection runs on Linux only, and "
-            "it has no autorun.inf. Copy skarvel.exe in later and skarvel-tool check names what is missing.\n");
-#endif
+        tell_no_other_program();
     }
     return 0;
 }

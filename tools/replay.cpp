@@ -1,12 +1,5 @@
 // skarvel-tool replay: runs the program's start-up and handlers on the
 // headless backend and plays a script of clicks, moves, keys and closes.
-#ifdef _WIN32
-#define PSAPI_VERSION 2
-#include <windows.h>
-#include <psapi.h>
-#else
-#include <dirent.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +14,7 @@
 #include "app/picture_window.h"
 #include "app/startup.h"
 #include "catalogue/native/native_files.h"
+#include "catalogue/native/native_system.h"
 #include "browser/form1.h"
 #include "catalogue/paths.h"
 #include "catalogue/text.h"
@@ -91,30 +85,9 @@ std::optional<Point> target_point(const ScriptCommand& command) {
 // For runs that watch for leaks: the resident memory and the open file
 // descriptors of this process, on standard error.
 void print_stats() {
-#ifdef _WIN32
-    // The working set, and the handles the process holds (files, events,
-    // threads), Windows's count of what descriptors are on Linux.
-    long rss_kb = -1;
-    PROCESS_MEMORY_COUNTERS memory{};
-    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) rss_kb = long(memory.WorkingSetSize / 1024);
-    DWORD handles = 0;
-    const int fds = GetProcessHandleCount(GetCurrentProcess(), &handles) ? int(handles) : -1;
-#else
-    long rss_kb = -1;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) rss_kb = std::strtol(line.c_str() + 6, nullptr, 10);
-    int fds = -1;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        fds = 0;
-        while (const dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') ++fds;
-        closedir(dir);
-        --fds;  // the listing's own
-    }
-#endif
+    const skarvel::native::ProcessUsage usage = skarvel::native::process_usage();
     std::fflush(stdout);
-    std::fprintf(stderr, "stats: rss_kb=%ld fds=%d\n", rss_kb, fds);
+    std::fprintf(stderr, "stats: rss_kb=%ld fds=%d\n", usage.resident_kb, usage.open_files);
 }
 
 int usage(const char* why) {

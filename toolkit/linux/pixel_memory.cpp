@@ -1,10 +1,8 @@
+// Large pictures' pixels on Linux: whole pages mapped for them, on 2 MB
+// boundaries so that transparent huge pages can back them.
 #include "toolkit/pixmap.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <sys/mman.h>
-#endif
 
 #include <cstdint>
 #include <new>
@@ -19,19 +17,6 @@ std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to *
 std::size_t mapped_length(std::size_t bytes) { return round_up(bytes, huge_page); }
 
 }  // namespace
-
-#ifdef _WIN32
-
-// Windows gives whole pages of its own and takes them back at once.
-void* allocate_large(std::size_t bytes) {
-    void* p = VirtualAlloc(nullptr, mapped_length(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-void release_large(void* p, std::size_t) { VirtualFree(p, 0, MEM_RELEASE); }
-
-#else
 
 void* allocate_large(std::size_t bytes) {
     const std::size_t length = mapped_length(bytes);
@@ -50,7 +35,5 @@ void* allocate_large(std::size_t bytes) {
 }
 
 void release_large(void* p, std::size_t bytes) { munmap(p, mapped_length(bytes)); }
-
-#endif
 
 }  // namespace skarvel::pixel_memory
