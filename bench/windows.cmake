@@ -1,7 +1,7 @@
 # The Windows start-up benchmark's programs (bench/startup-windows.sh): the
 # program leaving after its first frame, and the plain Win32 floor.
 add_executable(skarvel_first_frame WIN32 ${PROJECT_SOURCE_DIR}/app/main.cpp)
-target_link_libraries(skarvel_first_frame PRIVATE skarvel_program skarvel_win32 skarvel_assets)
+target_link_libraries(skarvel_first_frame PRIVATE skarvel_program skarvel_platform skarvel_assets)
 target_compile_definitions(skarvel_first_frame PRIVATE SKARVEL_EXIT_AFTER_FIRST_FRAME)
 # The same manifest as the program's: the same DPI and long-path settings.
 target_sources(skarvel_first_frame PRIVATE ${PROJECT_SOURCE_DIR}/app/skarvel.rc)

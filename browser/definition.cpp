@@ -3,11 +3,14 @@
 #include <array>
 #include <string>
 
+#include "browser/details_layout.h"
 #include "browser/form1.h"
 
 namespace skarvel {
 
 namespace {
+
+namespace panel = details_layout;
 
 const FontSpec arial{"Arial", -13};
 
@@ -69,17 +72,17 @@ std::vector<ControlRow> make_definition() {
     std::vector<ControlRow> rows = {
         {.name = "Fonas", .bounds = {0, 0, 800, 432}, .stored_picture = "fonas.jpg",
          .pointer_move = &TForm1::p_mygtukus},
-        caption_label("zanras1", {472, 200, 80, 18}, "Žanras:"),
-        caption_label("kurejas1", {472, 220, 80, 18}, "Kūrėjas:"),
-        caption_label("leidejas1", {472, 240, 80, 18}, "Leidėjas:"),
-        caption_label("dydis1", {472, 260, 80, 18}, "Dydis:"),
+        caption_label("zanras1", panel::caption(panel::genre), "Žanras:"),
+        caption_label("kurejas1", panel::caption(panel::developer), "Kūrėjas:"),
+        caption_label("leidejas1", panel::caption(panel::publisher), "Leidėjas:"),
+        caption_label("dydis1", panel::caption(panel::size), "Dydis:"),
         {.name = "skarvel", .bounds = {0, 0, 261, 154}, .stored_picture = "skarvel.jpg",
          .pointer_move = &TForm1::p_mygtukus},
-        {.name = "pavadinimas", .kind = ControlKind::label, .bounds = {240, 150, 553, 33}, .font = title_font,
+        {.name = "pavadinimas", .kind = ControlKind::label, .bounds = panel::title, .font = title_font,
          .alignment = Alignment::center, .opaque = true, .background = Color::from_colorref(3811870)},
     };
     for (int row = 0; row < shape::category_count; ++row) rows.push_back(category_button(row));
-    rows.push_back(caption_label("tipas1", {472, 280, 80, 18}, "Tipas:"));
+    rows.push_back(caption_label("tipas1", panel::caption(panel::type), "Tipas:"));
     rows.push_back({.name = shape::header_control.data(), .bounds = sized({270, 0}, shape::header_size),
                     .stored_picture = "aprasas.jpg", .pointer_move = &TForm1::p_mygtukus});
     for (int i = 1; i <= slot_count; ++i)
@@ -89,16 +92,16 @@ std::vector<ControlRow> make_definition() {
                         .hand = true, .font = slot_font, .alignment = Alignment::center,
                         .center_vertically = true, .click = slot_handlers[i - 1]});
     std::vector<ControlRow> rest = {
-        value_label("tipas", {544, 280, 250, 18}),
-        value_label("dydis", {544, 260, 250, 18}),
-        link_label("leidejas", {544, 240, 250, 18}, &TForm1::leidejo_linkas),
-        link_label("kurejas", {544, 220, 250, 18}, &TForm1::kurejo_linkas),
-        value_label("zanras", {544, 200, 250, 18}),
-        caption_label("reikalavimai1", {472, 300, 97, 18}, "Reikalavimai:"),
-        {.name = "reikalavimai", .kind = ControlKind::label, .bounds = {472, 324, 321, 29}, .word_wrap = true},
-        {.name = shape::screenshot_control.data(), .bounds = sized({240, 190}, shape::screenshot_size), .hand = true,
+        value_label("tipas", panel::value(panel::type)),
+        value_label("dydis", panel::value(panel::size)),
+        link_label("leidejas", panel::value(panel::publisher), &TForm1::leidejo_linkas),
+        link_label("kurejas", panel::value(panel::developer), &TForm1::kurejo_linkas),
+        value_label("zanras", panel::value(panel::genre)),
+        caption_label("reikalavimai1", panel::caption(panel::requirements, 97), "Reikalavimai:"),
+        {.name = "reikalavimai", .kind = ControlKind::label, .bounds = panel::requirements_text, .word_wrap = true},
+        {.name = shape::screenshot_control.data(), .bounds = panel::screenshot, .hand = true,
          .click = &TForm1::big_pic},
-        {.name = "aprasymas", .kind = ControlKind::label, .bounds = {240, 360, 553, 33}, .word_wrap = true},
+        {.name = "aprasymas", .kind = ControlKind::label, .bounds = panel::description, .word_wrap = true},
         {.name = "Image1", .bounds = {0, 408, 128, 20}, .stored_picture = "credit.jpg"},
         {.name = "Button1", .kind = ControlKind::button, .bounds = {664, 400, 105, 29}, .hand = true,
          .text = "ĮDIEGTI", .font = button_font, .click = &TForm1::diegti},
