@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
 #else
         // Screen readers and the like, where the desktop runs their service.
         app.set_accessible_name("Skarvel");
-        app.set_accessibility(skarvel::make_accessibility_bridge(app));
+        app.set_accessibility(platform->make_accessibility_bridge(app));
         app.run();
 #endif
     } catch (const skarvel::DisplayError& error) {

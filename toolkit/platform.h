@@ -8,6 +8,7 @@
 //   - the decoders and the text (make_media),
 //   - the window system (open_display),
 //   - the opener that hands a target to the desktop (make_opener),
+//   - the bridge that answers assistive technologies (make_accessibility_bridge),
 //   - the file and system calls: catalogue/native/native_files.h and
 //     native_system.h, linked from the same platform's sources.
 #pragma once
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/accessible.h"
 #include "toolkit/backend.h"
 #include "toolkit/desktop_open.h"
 #include "toolkit/media.h"
@@ -56,6 +58,12 @@ public:
     virtual std::unique_ptr<Backend> open_display(const DisplayOptions& options) = 0;
 
     virtual std::unique_ptr<DesktopOpener> make_opener() { return make_desktop_opener(); }
+
+    // Answers the desktop's assistive technologies about `app`'s windows;
+    // null where there is no service to speak to.
+    virtual std::unique_ptr<AccessibilityBridge> make_accessibility_bridge(Application& app) {
+        return skarvel::make_accessibility_bridge(app);
+    }
 
     // The line the start-up benchmark's build prints after its first frame:
     // on Linux the display driver in use, which it checks is a real one.
