@@ -2,7 +2,7 @@
 # Builds the portable program, build-portable/skarvel (stripped): it needs
 # only glibc 2.17 or later and Xlib on the machine it runs on (the maths
 # functions whose symbols newer glibcs versioned anew are bound to their
-# first versions: app/old_glibc.c). SDL loads the
+# first versions: app/linux/old_glibc.c). SDL loads the
 # other X11 libraries, Wayland and xkbcommon itself when it finds them.
 #
 # It is built inside a Debian 11 root (glibc 2.31, g++ 10) made with
