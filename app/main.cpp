@@ -15,6 +15,7 @@
 #include "catalogue/paths.h"
 #include "toolkit/application.h"
 #include "toolkit/error.h"
+#include "toolkit/error_box.h"
 #include "toolkit/media.h"
 #include "toolkit/platform.h"
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     platform->end_start();
     skarvel::Application app(*backend);
     app.set_opener(platform->make_opener());
+    // A handler's error, and a problem found before the windows, in the error box.
+    app.error_reporter = skarvel::error_box_reporter(app);
     if (!problem.empty()) {
         try {
             app.initialize();

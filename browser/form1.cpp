@@ -79,7 +79,7 @@ void prepare_browser_fonts(Media& media) {
     }
 }
 
-TForm1::TForm1(Application& app) : Form(app, browser_spec()) {}
+TForm1::TForm1(Application& app) : Form(app, browser_spec()), app_(app) {}
 
 void TForm1::build() {
     for (const ControlRow& row : browser_definition()) {

@@ -30,6 +30,9 @@ void prepare_browser_fonts(Media& media);
 class TForm1 : public Form {
 public:
     explicit TForm1(Application& app);
+    // The application the browser's handlers work with (opening targets,
+    // the picture window); the toolkit's form itself knows only its host.
+    Application& application() const { return app_; }
 
 #define SKARVEL_DECLARE(name) Image* name = nullptr;
     SKARVEL_BROWSER_IMAGES(SKARVEL_DECLARE)
@@ -117,6 +120,9 @@ protected:
     void describe_for_assistive_technologies();
     void on_create() override { pradzia(); }
     bool on_key(const std::string& key) override;
+
+private:
+    Application& app_;
 };
 
 extern TForm1* Form1;

@@ -1,9 +1,9 @@
 #include "toolkit/application.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "toolkit/error.h"
-#include "toolkit/error_box.h"
 
 namespace skarvel {
 
@@ -66,58 +66,8 @@ void Application::show_error(const std::string& message) {
     if (error_reporter)
         error_reporter(text);
     else
-        run_error_box(text);
+        std::fprintf(stderr, "%s\n", text.c_str());
     start_guard_.failures_shown();
-}
-
-void Application::run_error_box(const std::string& text) {
-    // A failure while showing the box itself (no display left) must not loop.
-    if (modal_depth_ > 0) return;
-    ++modal_depth_;
-    try {
-        ErrorBox box(*this, title_, text);
-        Form* previous_modal = modal_form_;
-        modal_form_ = &box;
-        box.create();
-        box.show();
-        box.paint_pending();
-        paint_pending();
-        Event event;
-        // While the box is up the program's windows take no input; they are
-        // still repainted when the screen asks for it.
-        while (!box.closed() && !quitting_ && backend_.interactive()) {
-            if (!next_event(event, 250)) continue;
-            if (event.type == EventType::quit) {
-                quit();
-                break;
-            }
-            if (event.window == box.window()) {
-                switch (event.type) {
-                case EventType::close_request: box.close(); break;
-                case EventType::key_down:
-                    if (event.key == "Escape") box.close();
-                    else box.key_down(event.key);
-                    break;
-                default: dispatch(event); break;
-                }
-            } else if (event.type == EventType::expose) {
-                dispatch(event);
-            }
-            box.paint_pending();
-            paint_pending();
-        }
-        box.hide();
-        modal_form_ = previous_modal;
-    } catch (const DisplayError&) {
-        // The box cannot be drawn: whoever asked for it says the message
-        // some other way.
-        modal_form_ = nullptr;
-        --modal_depth_;
-        throw;
-    } catch (...) {
-        modal_form_ = nullptr;
-    }
-    --modal_depth_;
 }
 
 DesktopOpener& Application::opener() {

@@ -1,5 +1,6 @@
-// The application object: owns the forms, runs the event loop until the main
-// window closes, and reports errors that end a handler in the error box.
+// The application object: owns the forms, routes the backend's events to
+// them, runs the event loop until the main window closes, and hands errors
+// that end a handler to its reporter (app/ gives it the error box).
 #pragma once
 
 #include <exception>
@@ -19,7 +20,7 @@ namespace skarvel {
 
 class Control;
 
-class Application {
+class Application final : public FormHost {
 public:
     explicit Application(Backend& backend);
     ~Application();
@@ -28,8 +29,7 @@ public:
     const std::string& title() const { return title_; }
     void set_title(std::string title) { title_ = std::move(title); }
 
-    Backend& backend() const { return backend_; }
-    Media& media() const { return backend_.media(); }
+    Backend& backend() const override { return backend_; }
 
     // Creates a form of class F, stores it in `variable` and only then builds
     // it and runs its creation handler. The first form becomes the main form.
@@ -50,6 +50,13 @@ public:
     // Every form, the error box while it is up among them.
     std::vector<Form*> forms() const;
     Form* modal_form() const { return modal_form_; }
+    // A window that takes all input while it is up (the error box); returns
+    // the one before, to be put back.
+    Form* set_modal_form(Form* form) {
+        Form* previous = modal_form_;
+        modal_form_ = form;
+        return previous;
+    }
 
     // The name the desktop's accessibility service lists the program under.
     const std::string& accessible_name() const { return accessible_name_; }
@@ -64,7 +71,14 @@ public:
     bool next_event(Event& event, int timeout_ms);
 
     // Runs a handler; an error it raises ends it and is reported.
-    void guarded(const std::function<void()>& handler);
+    void guarded(const std::function<void()>& handler) override;
+    WindowId owner_window() const override { return main_form_ ? main_form_->window() : no_window; }
+    void visibility_changed(const Form& form, bool visible) override {
+        if (on_visibility) on_visibility(form, visible);
+    }
+    void picture_loading(const Control& control, const std::string& name) override {
+        if (on_picture_load) on_picture_load(control, name);
+    }
     void show_exception(const std::exception& error);
     void show_error(const std::string& message);
 
@@ -88,14 +102,16 @@ public:
     // Reports failures that openers reported since the last call.
     void report_open_failures();
 
+    // Where a handler's error goes, as the text the user reads: the error
+    // box in the program (app/), a line of output in the replay tool, a list
+    // in tests. Without one it goes to stderr.
+    std::function<void(const std::string& text)> error_reporter;
     // Observers for the replay tool and tests.
-    std::function<void(const std::string& text)> error_reporter;  // replaces the error box
     std::function<void(const Control& control, const std::string& name)> on_picture_load;
     std::function<void(const Form& form, bool visible)> on_visibility;
     std::function<void()> on_quit;
 
 private:
-    void run_error_box(const std::string& text);
 
     Backend& backend_;
     std::string title_;
@@ -104,7 +120,6 @@ private:
     std::unique_ptr<DesktopOpener> opener_;
     StartGuard start_guard_;
     bool quitting_ = false;
-    int modal_depth_ = 0;
     Form* modal_form_ = nullptr;
     std::string accessible_name_;
     std::unique_ptr<AccessibilityBridge> accessibility_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "catalogue/text.h"
-#include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/paint.h"
 #include "toolkit/picture_file.h"
@@ -51,8 +50,8 @@ void Control::set_enabled(bool enabled) {
 // Image
 
 void Image::load_from_file(const std::string& name) {
-    Application& app = form().application();
-    if (app.on_picture_load) app.on_picture_load(*this, name);
+    FormHost& host = form().host();
+    host.picture_loading(*this, name);
     // A control of a fixed size shows the picture from its top-left corner,
     // so only that part is decoded. A picture that sizes its window is held
     // to the screen's work area: no screen can show a larger one whole, and
@@ -63,12 +62,12 @@ void Image::load_from_file(const std::string& name) {
     if (!auto_size_) {
         shown.top_left = {bounds().width, bounds().height};
     } else if (form().auto_size()) {
-        const Rect area = app.backend().work_area();
-        const Size frame = app.backend().frame_size(form().window());
+        const Rect area = host.backend().work_area();
+        const Size frame = host.backend().frame_size(form().window());
         shown.fit = {std::max(1, area.width - frame.width - bounds().x),
                      std::max(1, area.height - frame.height - bounds().y)};
     }
-    auto picture = std::make_shared<const Pixmap>(load_picture_file(app.media(), name, shown));
+    auto picture = std::make_shared<const Pixmap>(load_picture_file(host.media(), name, shown));
     replace_picture(std::move(picture));
     source_ = Source::file;
     file_name_ = name;
@@ -126,7 +125,7 @@ void Label::paint(const Canvas& surface, const Rect& clip) {
     // so that it never spills onto its neighbours.
     if (selected()) draw_frame(surface, area, bounds(), font.color, 2);
     TextLayout layout{alignment, center_vertically, word_wrap};
-    draw_caption(form().application().media().text(), surface, area, bounds(), display_text(), font,
+    draw_caption(form().host().media().text(), surface, area, bounds(), display_text(), font,
                  layout);
 }
 
@@ -135,7 +134,7 @@ Rect Label::focus_frame() const {
     const Rect b = bounds();
     int width = 0;
     try {
-        width = form().application().media().text().text_width(font, apply_accelerator(display_text()).text);
+        width = form().host().media().text().text_width(font, apply_accelerator(display_text()).text);
     } catch (const std::exception&) {
         return b;  // no font: the whole label
     }
@@ -184,7 +183,7 @@ void Button::paint(const Canvas& surface, const Rect& clip) {
     Color text_colour = enabled() ? font.color : Color::from_rgb(0x80, 0x80, 0x80);
     FontSpec f = font;
     f.color = text_colour;
-    draw_caption(form().application().media().text(), surface, area.intersect(text_box), text_box,
+    draw_caption(form().host().media().text(), surface, area.intersect(text_box), text_box,
                  display_text(), f, TextLayout{Alignment::center, true, false});
     if (focused) {
         Rect focus_rect = {face.x + 3, face.y + 3, face.width - 6, face.height - 6};

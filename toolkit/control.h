@@ -17,7 +17,6 @@ namespace skarvel {
 class Form;
 
 enum class ControlKind { image, label, button };
-enum class Alignment { left, center, right };
 
 class Control {
 public:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "toolkit/application.h"
+#include "toolkit/error.h"
 #include "toolkit/paint.h"
 
 namespace skarvel {
@@ -17,8 +18,8 @@ const FontSpec box_font{"MS Sans Serif", -12};
 
 // The box is as wide as the message needs, within limits, and as tall as
 // its wrapped lines.
-Size box_size(Application& app, const std::string& message, int& text_width, int& text_height) {
-    TextRenderer& text = app.media().text();
+Size box_size(FormHost& host, const std::string& message, int& text_width, int& text_height) {
+    TextRenderer& text = host.media().text();
     int natural = text.text_width(box_font, message);
     text_width = std::clamp(natural + 4, 160, 460);
     auto lines = wrap_lines(text, box_font, message, text_width);
@@ -28,12 +29,12 @@ Size box_size(Application& app, const std::string& message, int& text_width, int
     return {std::max(w, button_width + 2 * margin), h};
 }
 
-FormSpec box_spec(Application& app, std::string title, const std::string& message) {
+FormSpec box_spec(FormHost& host, std::string title, const std::string& message) {
     int tw = 0, th = 0;
     FormSpec settings;
     settings.name = "error_box";
     settings.caption = std::move(title);
-    settings.client_size = box_size(app, message, tw, th);
+    settings.client_size = box_size(host, message, tw, th);
     settings.role = WindowRole::dialog;
     settings.font = box_font;
     return settings;
@@ -59,12 +60,12 @@ Pixmap stop_icon() {
     return icon;
 }
 
-ErrorBox::ErrorBox(Application& app, std::string title, std::string message)
-    : Form(app, box_spec(app, std::move(title), message)), message_(std::move(message)) {}
+ErrorBox::ErrorBox(FormHost& host, std::string title, std::string message)
+    : Form(host, box_spec(host, std::move(title), message)), message_(std::move(message)) {}
 
 void ErrorBox::build() {
     int tw = 0, th = 0;
-    Size size = box_size(application(), message_, tw, th);
+    Size size = box_size(host(), message_, tw, th);
     Image& icon = add_image("icon", {margin, margin, icon_size, icon_size});
     icon.set_stored_picture(std::make_shared<const Pixmap>(stop_icon()));
     Label& text = add_label("message", {margin + icon_size + margin, margin, tw, th});
@@ -81,6 +82,63 @@ void ErrorBox::build() {
                                    button_width, button_height});
     ok.set_caption("OK");
     ok.on_click = [this] { close(); };
+}
+
+// The box is modal: while it is up the program's windows take no input. Its
+// own window's events go through the application's routing (dispatch), all
+// but those that put it away, and the others' expose events.
+void run_error_box(Application& app, const std::string& text) {
+    // A failure while showing the box itself (no display left) must not loop.
+    static int modal_depth = 0;
+    if (modal_depth > 0) return;
+    ++modal_depth;
+    try {
+        ErrorBox box(app, app.title(), text);
+        Form* previous_modal = app.set_modal_form(&box);
+        box.create();
+        box.show();
+        box.paint_pending();
+        app.paint_pending();
+        Event event;
+        // While the box is up the program's windows take no input; they are
+        // still repainted when the screen asks for it.
+        while (!box.closed() && !app.quitting() && app.backend().interactive()) {
+            if (!app.next_event(event, 250)) continue;
+            if (event.type == EventType::quit) {
+                app.quit();
+                break;
+            }
+            if (event.window == box.window()) {
+                switch (event.type) {
+                case EventType::close_request: box.close(); break;
+                case EventType::key_down:
+                    if (event.key == "Escape") box.close();
+                    else box.key_down(event.key);
+                    break;
+                default: app.dispatch(event); break;
+                }
+            } else if (event.type == EventType::expose) {
+                app.dispatch(event);
+            }
+            box.paint_pending();
+            app.paint_pending();
+        }
+        box.hide();
+        app.set_modal_form(previous_modal);
+    } catch (const DisplayError&) {
+        // The box cannot be drawn: whoever asked for it says the message
+        // some other way.
+        app.set_modal_form(nullptr);
+        --modal_depth;
+        throw;
+    } catch (...) {
+        app.set_modal_form(nullptr);
+    }
+    --modal_depth;
+}
+
+std::function<void(const std::string&)> error_box_reporter(Application& app) {
+    return [&app](const std::string& text) { run_error_box(app, text); };
 }
 
 }  // namespace skarvel

@@ -3,17 +3,16 @@
 #include <algorithm>
 
 #include "catalogue/text.h"
-#include "toolkit/application.h"
 #include "toolkit/paint.h"
 
 namespace skarvel {
 
-Form::Form(Application& app, FormSpec settings) : app_(app), spec_(std::move(settings)) {
+Form::Form(FormHost& host, FormSpec settings) : host_(host), spec_(std::move(settings)) {
     caption_ = spec_.caption;
 }
 
 Form::~Form() {
-    if (window_ != no_window) app_.backend().destroy_window(window_);
+    if (window_ != no_window) host_.backend().destroy_window(window_);
 }
 
 void Form::create() {
@@ -22,15 +21,15 @@ void Form::create() {
     ws.client_size = spec_.client_size;
     ws.position = spec_.position;
     ws.role = spec_.role;
-    if (spec_.role != WindowRole::main && app_.main_form()) ws.owner = app_.main_form()->window();
-    window_ = app_.backend().create_window(ws);
+    if (spec_.role != WindowRole::main && host_.owner_window() != no_window) ws.owner = host_.owner_window();
+    window_ = host_.backend().create_window(ws);
     build();
     if (spec_.auto_size) fit_to_controls();
     // The first control in tab order has the focus from the start.
     const std::vector<Control*> order = tab_stops();
     if (!order.empty()) focused_ = order.front();
     invalidate_all();
-    app_.guarded([this] { on_create(); });
+    host_.guarded([this] { on_create(); });
 }
 
 Image& Form::add_image(const std::string& name, Rect bounds) {
@@ -63,38 +62,38 @@ Control* Form::find(const std::string& name) const {
 
 void Form::set_caption(std::string caption) {
     caption_ = std::move(caption);
-    app_.backend().set_title(window_, decode_for_display(caption_));
+    host_.backend().set_title(window_, decode_for_display(caption_));
 }
 
 void Form::show() {
     if (visible_) return;
     visible_ = true;
-    app_.backend().set_visible(window_, true);
+    host_.backend().set_visible(window_, true);
     // A window the user opens takes the keyboard (Escape closes it). Shown
     // again while open, it stays where it is in the stack.
-    if (spec_.role != WindowRole::main) app_.backend().raise(window_);
+    if (spec_.role != WindowRole::main) host_.backend().raise(window_);
     // A window shown again comes back where it was when it was hidden.
-    if (last_position_) app_.backend().set_position(window_, *last_position_);
+    if (last_position_) host_.backend().set_position(window_, *last_position_);
     invalidate_all();
-    if (app_.on_visibility) app_.on_visibility(*this, true);
+    host_.visibility_changed(*this, true);
 }
 
 void Form::hide() {
     if (!visible_) return;
-    last_position_ = app_.backend().position(window_);
+    last_position_ = host_.backend().position(window_);
     visible_ = false;
-    app_.backend().set_visible(window_, false);
-    if (app_.on_visibility) app_.on_visibility(*this, false);
+    host_.backend().set_visible(window_, false);
+    host_.visibility_changed(*this, false);
 }
 
-Point Form::position() const { return app_.backend().position(window_); }
+Point Form::position() const { return host_.backend().position(window_); }
 
 void Form::set_client_size(Size size) {
     size.width = std::max(1, size.width);
     size.height = std::max(1, size.height);
     if (size == spec_.client_size) return;
     spec_.client_size = size;
-    app_.backend().set_client_size(window_, size);
+    host_.backend().set_client_size(window_, size);
     dirty_.clear();
     invalidate_all();
 }
@@ -146,14 +145,14 @@ void Form::set_focus(Control* control) {
 
 void Form::pointer_move(Point p) {
     Control* target = control_at(p);
-    app_.backend().set_cursor(target && target->cursor() == CursorShape::hand ? CursorShape::hand
+    host_.backend().set_cursor(target && target->cursor() == CursorShape::hand ? CursorShape::hand
                                                                              : CursorShape::arrow);
     if (pressed_ && pressed_->kind() == ControlKind::button) {
         static_cast<Button*>(pressed_)->set_pressed(pressed_->bounds().contains(p));
     }
     if (target && target->on_pointer_move) {
         Point local{p.x - target->bounds().x, p.y - target->bounds().y};
-        app_.guarded([&] { target->on_pointer_move(local); });
+        host_.guarded([&] { target->on_pointer_move(local); });
     }
 }
 
@@ -173,7 +172,7 @@ void Form::button_up(Point p) {
     // A click counts when the button is let go over the control it went down on,
     // and that control still takes the pointer.
     if (pressed->takes_pointer() && pressed->bounds().contains(p) && pressed->on_click) {
-        app_.guarded([&] { pressed->on_click(); });
+        host_.guarded([&] { pressed->on_click(); });
     }
 }
 
@@ -197,15 +196,15 @@ void Form::key_down(const std::string& key) {
         return;
     }
     if (key == "Return" && on_stop) {
-        if (f->on_click) app_.guarded([&] { f->on_click(); });
+        if (f->on_click) host_.guarded([&] { f->on_click(); });
         return;
     }
-    app_.guarded([&] { on_key(key); });
+    host_.guarded([&] { on_key(key); });
 }
 
 void Form::activate(const std::string& control_name) {
     Control* c = find(control_name);
-    if (c && c->takes_pointer() && c->on_click) app_.guarded([&] { c->on_click(); });
+    if (c && c->takes_pointer() && c->on_click) host_.guarded([&] { c->on_click(); });
 }
 
 void Form::key_up(const std::string& key) {
@@ -214,7 +213,7 @@ void Form::key_up(const std::string& key) {
     space_held_ = nullptr;
     if (held->kind() == ControlKind::button) static_cast<Button*>(held)->set_pressed(false);
     // Only if the focus stayed on it (Tab away while holding Space: nothing).
-    if (held == focused_ && held->takes_pointer() && held->on_click) app_.guarded([&] { held->on_click(); });
+    if (held == focused_ && held->takes_pointer() && held->on_click) host_.guarded([&] { held->on_click(); });
 }
 
 void Form::invalidate(const Rect& area) {
@@ -265,18 +264,18 @@ void Form::paint_area(const Canvas& canvas, const Rect& area) {
 void Form::paint_pending() {
     // A hidden window is painted whole when it is shown.
     if (dirty_.empty() || !visible_) return;
-    const WindowSurface surface = app_.backend().surface(window_);
+    const WindowSurface surface = host_.backend().surface(window_);
     // Nothing to draw on now: the areas wait for the next paint.
     if (surface.canvas.empty()) return;
     std::vector<Rect> areas;
     areas.swap(dirty_);
     if (surface.fresh) areas = {client_rect()};
     for (const Rect& r : areas) paint_area(surface.canvas, r);
-    app_.backend().present(window_, areas);
+    host_.backend().present(window_, areas);
 }
 
 void Form::paint_everything() {
-    const WindowSurface surface = app_.backend().surface(window_);
+    const WindowSurface surface = host_.backend().surface(window_);
     if (surface.canvas.empty()) return;
     dirty_.clear();
     paint_area(surface.canvas, client_rect());

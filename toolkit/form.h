@@ -16,7 +16,28 @@
 
 namespace skarvel {
 
-class Application;
+class Form;
+
+// What a form and its controls need of the program around them, and no
+// more: the backend their window lives on (and through it the fonts and
+// decoders), the window that owns secondary ones, a way to run a handler so
+// that an error it raises is reported, and a word to whoever watches windows
+// come and go and pictures load. The application is one; a form never
+// reaches the application itself.
+class FormHost {
+public:
+    virtual Backend& backend() const = 0;
+    Media& media() const { return backend().media(); }
+    // The window a secondary window belongs to; no_window while there is none.
+    virtual WindowId owner_window() const = 0;
+    // Runs a handler; an error it raises ends it and is reported.
+    virtual void guarded(const std::function<void()>& handler) = 0;
+    virtual void visibility_changed(const Form& form, bool visible) = 0;
+    virtual void picture_loading(const Control& control, const std::string& name) = 0;
+
+protected:
+    ~FormHost() = default;
+};
 
 struct FormSpec {
     std::string name;
@@ -31,12 +52,12 @@ struct FormSpec {
 
 class Form {
 public:
-    Form(Application& app, FormSpec settings);
+    Form(FormHost& host, FormSpec settings);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    Application& application() const { return app_; }
+    FormHost& host() const { return host_; }
     const std::string& name() const { return spec_.name; }
     WindowId window() const { return window_; }
 
@@ -106,7 +127,7 @@ private:
     void paint_area(const Canvas& canvas, const Rect& area);
     Rect client_rect() const { return {0, 0, spec_.client_size.width, spec_.client_size.height}; }
 
-    Application& app_;
+    FormHost& host_;
     FormSpec spec_;
     WindowId window_ = no_window;
     std::string caption_;

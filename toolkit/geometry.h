@@ -16,6 +16,9 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// How a line of text sits in its box.
+enum class Alignment { left, center, right };
+
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
     bool operator==(const Rect&) const = default;

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/control.h"
 #include "toolkit/geometry.h"
 #include "toolkit/media.h"
 #include "toolkit/pixmap.h"

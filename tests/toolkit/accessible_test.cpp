@@ -212,6 +212,7 @@ public:
 TEST(AccessibleErrorBox, IsAnAlertAndWhileItIsUpOnlyItTakesActions) {
     AnsweringBackend backend;
     Application app{backend};
+    app.error_reporter = error_box_reporter(app);  // as the program's start gives it
     Window* form = nullptr;
     app.create_form(form);
     form->show();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "toolkit/application.h"
+#include "toolkit/error_box.h"
 #include "toolkit/error.h"
 #include "toolkit/headless/headless_backend.h"
 
@@ -269,6 +270,7 @@ TEST(ApplicationTest, DisplayErrorIsNeverShownInABoxButEndsTheRun) {
         // comes out, every time (the box does not stay half open).
         BlankDisplay backend;
         Application app(backend);
+        app.error_reporter = error_box_reporter(app);  // as the program's start gives it
         for (int i = 0; i < 2; ++i)
             EXPECT_THROW(app.guarded([] { throw ToolkitError("Cannot open file x.jpg"); }), DisplayError) << i;
     }
