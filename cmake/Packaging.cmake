@@ -24,9 +24,13 @@ install(TARGETS skarvel RUNTIME DESTINATION ${SKARVEL_SAMPLE_DESTINATION})
 # The portable program, when it has been built, in place of this build: the
 # installed program and the sample's copy then start on any machine, and
 # skarvel-tool new copies it into new collections.
+# The file this build installed there goes first: file(INSTALL) skips a
+# source whose time matches the destination's to the second, and the
+# stripped program can be stamped in the same second the portable one was made.
 foreach(destination bin ${SKARVEL_SAMPLE_DESTINATION})
   install(CODE "
     if(EXISTS \"${SKARVEL_PORTABLE_PROGRAM}\")
+      file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/skarvel\")
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE PROGRAM FILES \"${SKARVEL_PORTABLE_PROGRAM}\")
     endif()")
 endforeach()
