@@ -174,12 +174,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SKARVEL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The fonts stand in for Arial and MS Sans Serif; xdg-open opens the targets.
 # Wine only matters for collections that name Windows installers.
-# The program opens the metafile decoders by soname when it first needs them
-# (toolkit/linux/libraries.h), so dpkg-shlibdeps cannot see them:
-# libuemf, libemf2svg, GLib, cairo and librsvg; and fontconfig, for the
-# system's fonts (the program carries the window's own). librsvg from 2.52 for rsvg_handle_get_intrinsic_size_in_pixels.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-liberation2, xdg-utils, libfontconfig1, libuemf0, libemf2svg1, libglib2.0-0, libcairo2, librsvg2-2 (>= 2.52)")
+# The program opens fontconfig by soname when it first needs the system's
+# fonts (it carries the window's own), so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, xdg-utils, libfontconfig1")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 # The libraries the programs link, with the versions this machine has, found
 # by dpkg-shlibdeps (dpkg-dev, part of build-essential).

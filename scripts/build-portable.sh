@@ -29,25 +29,11 @@ fi
 packages="g++ make cmake pkg-config dpkg-dev
 libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libfreetype-dev libgif-dev libfontconfig-dev libexpat1-dev
 libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev libxss-dev libxxf86vm-dev
-libxkbcommon-dev libwayland-dev wayland-protocols libegl-dev librsvg2-dev
+libxkbcommon-dev libwayland-dev wayland-protocols libegl-dev
 fonttools fonts-liberation2"
 root="$(sh scripts/make-root.sh build-bullseye bullseye "$roots" $packages)"
 root="$(cd "$root" && pwd)"
 
-# The metafile decoders are opened from the machine the program runs on,
-# when a picture first needs them: only their headers are compiled in,
-# and those are this machine's (Debian 11 has no libemf2svg or libuemf, and
-# an older librsvg). Taken from this machine's archive, headers only.
-headers="libemf2svg-dev libuemf-dev librsvg2-dev"
-if [ "$(cat "$root/opt/host-headers" 2>/dev/null)" != "$headers" ]; then
-  debs="$(mktemp -d)"
-  chown _apt "$debs" 2>/dev/null || true
-  (cd "$debs" && apt-get download -q $headers >/dev/null)
-  for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$debs/tree"; done
-  cp -R "$debs/tree/usr/include/." "$root/usr/include/"
-  rm -rf "$debs"
-  echo "$headers" >"$root/opt/host-headers"
-fi
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 

@@ -5,7 +5,6 @@ set -e
 packages="
 build-essential cmake pkg-config
 libsdl2-dev libgif-dev libturbojpeg0-dev libjpeg-dev libfontconfig-dev libx11-dev libxtst-dev libpng-dev libfreetype-dev
-libemf2svg-dev libuemf-dev librsvg2-dev
 fonts-liberation2 fonttools fonts-dejavu-core xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xdotool x11-apps x11-utils x11-xserver-utils openbox imagemagick time

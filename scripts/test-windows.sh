@@ -11,6 +11,10 @@
 #     the scenario and sample collections, when the Linux build is there;
 #   - file names in Windows-1257 and UTF-8 load the same pictures as on
 #     Linux (tests/windows/baltic_names.sh);
+#   - metafiles recorded by GDI (tests/windows/gdi_metafiles.cpp) and the
+#     project's own, played by GDI and by our Linux player, agree within the
+#     thresholds of tests/media/gdi_agreement_test.cpp, when the Linux build
+#     is there;
 #   - the monkey run over the hostile collection (tests/hostile/monkey.sh);
 #   - the real window (tests/windows/real_window.sh): start, a slot click,
 #     the picture window, compared loosely with the Linux program's window
@@ -83,6 +87,22 @@ if [ -x "$linux_build/tools/skarvel-tool" ]; then
       echo "FAIL check $collection (Wine)"; diff "$build/check.linux" "$build/check.windows"; failed=1
     fi
   done
+fi
+
+# Our metafile player against GDI's: metafiles recorded by GDI and the
+# project's own, each played by GDI under Wine onto white and by the Linux
+# player (tests/media/gdi_agreement_test.cpp says how far apart they may be).
+if [ -x "$linux_build/tests/test_media" ]; then
+  gdi="$build/gdi-metafiles"
+  rm -rf "$gdi" && mkdir -p "$gdi"
+  cp tests/data/media/metafile/*.emf "$gdi/"
+  if (cd "$gdi" && wine "$build/gdi_metafiles.exe" . *.emf) > "$build/gdi-metafiles.log" 2>&1 &&
+     SKARVEL_GDI_METAFILES="$gdi" "$linux_build/tests/test_media" --gtest_filter='GdiAgreement.*' \
+       >> "$build/gdi-metafiles.log" 2>&1; then
+    echo "PASS metafiles against GDI (Wine): $(grep -c 'mean difference' "$build/gdi-metafiles.log") pictures"
+  else
+    echo "FAIL metafiles against GDI (Wine)"; cat "$build/gdi-metafiles.log"; failed=1
+  fi
 fi
 
 if sh tests/hostile/monkey.sh "$tool" "$src" "${SKARVEL_WINE_MONKEY_EVENTS:-2000}" > "$build/monkey.log" 2>&1; then

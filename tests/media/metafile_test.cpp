@@ -17,7 +17,6 @@
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/media/internal.h"
-#include "toolkit/linux/libraries.h"
 
 namespace skarvel {
 namespace {
@@ -137,6 +136,24 @@ constexpr std::uint32_t clear = 0x00000000, red = 0xffff0000, blue = 0xff0000ff,
 class Metafile : public testing::Test {
 protected:
     std::unique_ptr<Media> media = make_media();
+    // Where a text drawn by the program's own text code at (x, y) puts ink,
+    // on a clear picture of `width` x `height`.
+    Pixmap reference_text(int width, int height, int x, int y, int pixels, bool bold, const std::string& utf8) {
+        Pixmap out(width, height, 0);
+        FontSpec font;
+        font.height = -pixels;
+        font.bold = bold;
+        font.color = Color{0};
+        media->text().draw_text(Canvas(out), out.bounds(), x, y, font, utf8);
+        return out;
+    }
+    // Pixels that are ink in one picture and not in the other.
+    static int ink_differing(const Pixmap& a, const Pixmap& b) {
+        int count = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) count += ink(a.at(x, y)) != ink(b.at(x, y));
+        return count;
+    }
     Pixmap decode(const std::string& bytes, const std::string& name) {
         const bool wmf = name.size() > 4 && name.substr(name.size() - 4) == ".wmf";
         return media->decode_picture(wmf ? PictureFormat::wmf : PictureFormat::emf, bytes, name);
@@ -191,13 +208,11 @@ TEST_F(Metafile, EitherExtensionTakesEitherKind) {
 TEST_F(Metafile, LithuanianTextIsDrawnInItsOwnLetters) {
     // The WMF holds Windows-1257 bytes in a Baltic font; both must come out
     // as the same Unicode letters, and so as the same pixels.
-    for (const char* file : {"text.emf", "text.wmf"}) {
-        SCOPED_TRACE(file);
-        EXPECT_NE(media_detail::metafile_to_svg(fixture(file), file).svg.find("ąčęėįšųūž"), std::string::npos);
-    }
     const Pixmap emf = decode("text.emf"), wmf = decode("text.wmf");
     ASSERT_EQ(emf.width, 320);
     ASSERT_EQ(emf.height, 64);
+    // The letters themselves: the program's text code draws the same ink.
+    EXPECT_LT(ink_differing(emf, reference_text(320, 64, 8, 8, 32, false, "ąčęėįšųūž")), 20);
     // 32-pixel letters from (8, 8): ink in their box, none around it.
     EXPECT_GT(ink_in(emf, 8, 8, 300, 52), 400);
     EXPECT_EQ(ink_in(emf, 0, 0, 320, 6) + ink_in(emf, 0, 54, 320, 64) + ink_in(emf, 0, 0, 6, 64), 0);
@@ -219,8 +234,6 @@ TEST_F(Metafile, WindowsMetafileWithItsOwnWindow) {
         {190, 110, blue},       {250, 110, yellow}, {360, 100, 0xff00a000}, {310, 30, 0xffffffc8},
     };
     for (const Probe& probe : probes) EXPECT_PIXEL_NEAR(p, probe.x, probe.y, probe.color);
-    EXPECT_NE(media_detail::metafile_to_svg(fixture("scene.wmf"), "scene.wmf").svg.find("ĄČĘĖĮŠŲŪŽ ąčęėįšųūž"),
-              std::string::npos);
     EXPECT_GT(ink_in(p, 20, 200, 400, 240), 500);
     EXPECT_EQ(ink_in(p, 0, 150, 480, 195) + ink_in(p, 0, 245, 480, 320), 0);
 }
@@ -272,26 +285,32 @@ TEST_F(Metafile, ReferenceDeviceOutOfReasonStillGivesThePicture) {
 TEST_F(Metafile, TextIsDecodedInTheFontsCharacterSet) {
     const struct {
         std::uint8_t charset;
-        std::string bytes, utf8;
+        std::string bytes, utf8, wrong;  // `wrong`: the same bytes read in another character set
     } cases[] = {
-        {186, "\xe0\xfe\xc8", "ąžČ"},     // Baltic
-        {1, "\xe0\xfe\xc8", "ąžČ"},       // default: Windows-1257 here
-        {0, "\xe0\xfe\xc8", "àþÈ"},       // ANSI (Western)
-        {204, "\xc0\xe1\xe2", "Абв"},     // Russian
-        {238, "\xb9\xe8\xbe", "ąčľ"},     // Eastern European
-        {186, "\x81", "\xef\xbf\xbd"},    // a byte Windows-1257 leaves empty
+        {186, "\xe0\xfe\xc8", "ąžČ", "àþÈ"},     // Baltic
+        {1, "\xe0\xfe\xc8", "ąžČ", "àþÈ"},       // default: Windows-1257 here
+        {0, "\xe0\xfe\xc8", "àþÈ", "ąžČ"},       // ANSI (Western)
+        {204, "\xc0\xe1\xe2", "Абв", "Ąįā"},     // Russian
+        {238, "\xb9\xe8\xbe", "ąčľ", "¹č¾"},     // Eastern European
+        {186, "\x81", "\xef\xbf\xbd", "\xc2\x81"},    // a byte Windows-1257 leaves empty
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.charset));
         const std::string wmf = WmfBuilder(100, 40).font(c.charset).text(c.bytes, 4, 4).bytes();
-        const std::string svg = media_detail::metafile_to_svg(wmf, "t.wmf").svg;
-        EXPECT_NE(svg.find("[" + c.utf8 + "]"), std::string::npos) << svg;
+        const Pixmap drawn = decode(wmf, "t.wmf");
+        EXPECT_GT(ink_in(drawn, 0, 0, 100, 40), 30);
+        const int right = ink_differing(drawn, reference_text(100, 40, 4, 4, 24, false, c.utf8));
+        const int wrong = ink_differing(drawn, reference_text(100, 40, 4, 4, 24, false, c.wrong));
+        // A few edge pixels differ (the file's own advances); another reading
+        // of the bytes, or the right letters one pixel off, differ in 70 and more.
+        EXPECT_LT(right, 40);
+        EXPECT_LT(right * 4, wrong);
     }
 }
 
 TEST_F(Metafile, TextGivenAsGlyphNumbersIsLeftOut) {
-    // Turning glyph numbers back into letters would shut fontconfig down for
-    // the whole program; the rest of the picture and later text still draw.
+    // Glyph numbers belong to a font the program may not have; the rest of
+    // the picture and later text still draw.
     std::string emf = fixture("text.emf");
     std::size_t text_at = 0;
     for (int n = 1; get_le32(emf, text_at) != 84 /* EXTTEXTOUTW */; ++n) text_at = emf_record(emf, n + 1);
@@ -398,28 +417,6 @@ TEST_F(Metafile, ChangedBytesNeverCrashTheDecoder) {
             }
         }
     }
-}
-
-// The metafile libraries are opened by name when the first metafile is shown;
-// one that is missing, or too old to have a function, is named in the error.
-TEST(MetafileLibraries, AMissingOrOldLibraryIsNamedInThePicturesError) {
-    const auto error_of = [](const auto& step) -> std::string {
-        try {
-            step();
-        } catch (const PictureError& e) {
-            return e.what();
-        }
-        return "no PictureError";
-    };
-    media_detail::LibraryLoader loader("metafile", "logo.wmf");
-    EXPECT_EQ(error_of([&] { loader.open("libskarvel-absent.so.7"); }),
-              "Cannot show the metafile logo.wmf (libskarvel-absent.so.7 is not installed)");
-    loader.open("libuemf.so.0");
-    void (*function)() = nullptr;
-    EXPECT_EQ(error_of([&] { loader.find("U_no_such_function", function); }),
-              "Cannot show the metafile logo.wmf (libuemf.so.0 is too old: it has no U_no_such_function)");
-    loader.find("U_emf_record_safe", function);
-    EXPECT_NE(function, nullptr);
 }
 
 }  // namespace

@@ -37,11 +37,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
-# Linked libraries come from dpkg-shlibdeps; the decoders opened when first
-# needed (metafiles) are named by hand.
-for d in libfreetype6 libfontconfig1 libturbojpeg0 libpng16-16 libgif7 fonts-liberation2 xdg-utils \
-         libuemf0 libemf2svg1 libglib2.0-0 libcairo2 librsvg2-2; do
-    printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$d" || fail "Depends lacks $d: $depends"
+# Linked libraries come from dpkg-shlibdeps; fontconfig, opened when first
+# needed, is named by hand. Metafiles are drawn by the program itself.
+names=$(printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+for d in libfreetype6 libfontconfig1 libturbojpeg0 libpng16-16 libgif7 fonts-liberation2 xdg-utils; do
+    printf '%s\n' "$names" | grep -qx "$d" || fail "Depends lacks $d: $depends"
+done
+for d in libuemf0 libemf2svg1 librsvg2-2 libcairo2; do
+    if printf '%s\n' "$names" | grep -qx "$d"; then fail "Depends names $d, which the program no longer uses: $depends"; fi
 done
 # SDL is linked into the portable program; only the dynamic one needs the
 # system's, and skarvel-tool draws nothing on a screen.

@@ -1,12 +1,10 @@
 // A placeable Windows metafile rewritten as an enhanced metafile, record by
 // record, so that it can take the enhanced metafile's road to pixels
-// (metafile.cpp). No library draws a WMF's text in its own character
-// set, and libemf2svg reads only enhanced metafiles.
+// (metafile.cpp): our player reads only enhanced metafiles.
 //
 // The rewritten metafile draws in the picture's pixels: this file keeps the
 // WMF's window (origin and extent, in its logical units) and maps every
-// coordinate, size, pen width and font height itself, because libemf2svg's
-// handling of windows and viewports is rough. The window maps onto the whole
+// coordinate, size, pen width and font height itself. The window maps onto the whole
 // picture, as when the old toolkit played a metafile into a rectangle; the
 // metafile's viewport records are ignored for that reason.
 //
@@ -37,7 +35,6 @@
 #include "toolkit/error.h"
 #include "toolkit/media.h"
 #include "toolkit/media/internal.h"
-#include "toolkit/linux/metafile_libs.h"
 
 namespace skarvel::media_detail {
 namespace {
@@ -134,10 +131,48 @@ private:
 };
 
 // A COLORREF's bytes are red, green, blue and a zero.
-U_COLORREF colorref(std::uint32_t v) {
-    return U_COLORREF{static_cast<std::uint8_t>(v & 0xff), static_cast<std::uint8_t>((v >> 8) & 0xff),
-                      static_cast<std::uint8_t>((v >> 16) & 0xff), 0};
-}
+std::uint32_t colorref(std::uint32_t v) { return v & 0xffffff; }
+
+struct PointL {
+    std::int32_t x = 0, y = 0;
+};
+struct RectL {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+constexpr std::uint32_t stock_white_brush = 0x80000000, stock_black_brush = 0x80000004,
+                        stock_black_pen = 0x80000007, stock_null_pen = 0x80000008;
+
+// One EMF record: its type, its size (filled in by done()), its fields.
+class Emr {
+public:
+    explicit Emr(std::uint32_t type) { u(type).u(0); }
+    Emr& u(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>((v >> (8 * i)) & 0xff);
+        return *this;
+    }
+    Emr& i(std::int32_t v) { return u(static_cast<std::uint32_t>(v)); }
+    Emr& real(float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return u(bits);
+    }
+    Emr& point(PointL p) { return i(p.x).i(p.y); }
+    Emr& rect(const RectL& r) { return i(r.left).i(r.top).i(r.right).i(r.bottom); }
+    Emr& raw(std::string_view b) {
+        bytes_ += b;
+        return *this;
+    }
+    std::string done() {
+        bytes_.resize((bytes_.size() + 3) / 4 * 4, '\0');
+        const auto size = static_cast<std::uint32_t>(bytes_.size());
+        for (int i = 0; i < 4; ++i) bytes_[4 + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+        return std::move(bytes_);
+    }
+
+private:
+    std::string bytes_;
+};
 
 // The character set's code page, as iconv names it.
 const char* code_page(std::uint8_t charset) {
@@ -213,8 +248,7 @@ struct DcState {
 
 class Converter {
 public:
-    Converter(const MetafileLibraries& lib, std::string_view wmf, const std::string& name)
-        : lib_(lib), wmf_(wmf), name_(name) {}
+    Converter(std::string_view wmf, const std::string& name) : wmf_(wmf), name_(name) {}
 
     EmfPicture run() {
         read_headers();
@@ -230,7 +264,7 @@ public:
             if (++count > max_metafile_records) metafile_too_complex(name_);
             if (function == f_eof) break;
             convert(function, Params(wmf_.substr(at + 6, words * 2 - 6), name_));
-            if (emf_.size() > max_metafile_svg_bytes / 2) metafile_too_complex(name_);
+            if (emf_.size() > max_converted_emf_bytes) metafile_too_complex(name_);
             at += words * 2;
         }
         finish_emf();
@@ -275,35 +309,40 @@ private:
 
     // --- Writing the enhanced metafile ---
 
-    void add(char* record) {
-        if (!record) return;  // libuemf refused what it was given: leave the record out
-        const std::uint32_t size = reinterpret_cast<const U_EMR*>(record)->nSize;
-        emf_.append(record, size);
-        std::free(record);
-        ++emf_records_;
-    }
-
-    void add_raw(const std::string& record) {
+    void add(const std::string& record) {
         emf_.append(record);
         ++emf_records_;
     }
 
     void start_emf() {
-        const U_RECTL bounds{0, 0, width_, height_};
-        const U_RECTL frame{0, 0, width_ * 2540 / 96, height_ * 2540 / 96};
+        const RectL bounds{0, 0, width_, height_};
+        const RectL frame{0, 0, width_ * 2540 / 96, height_ * 2540 / 96};
         // A device of 96 pixels per inch, the picture's size.
-        add(lib_.U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, lib_.sizel_set(width_, height_),
-                                 lib_.sizel_set(std::max(1, static_cast<int>(width_ * 25.4 / 96)),
-                                                std::max(1, static_cast<int>(height_ * 25.4 / 96))),
-                                 0));
+        // Its size, record count and handle count are filled in by finish_emf().
+        add(Emr(emr_header)
+                .rect(bounds)
+                .rect(frame)
+                .u(emf_signature)
+                .u(0x10000)
+                .u(0)
+                .u(0)
+                .u(0)
+                .u(0)
+                .u(0)
+                .u(0)
+                .i(width_)
+                .i(height_)
+                .i(std::max(1, static_cast<int>(width_ * 25.4 / 96)))
+                .i(std::max(1, static_cast<int>(height_ * 25.4 / 96)))
+                .done());
         // What a fresh device context has selected.
-        add(lib_.U_EMRSELECTOBJECT_set(U_WHITE_BRUSH));
-        add(lib_.U_EMRSELECTOBJECT_set(U_BLACK_PEN));
+        add(Emr(37).u(stock_white_brush).done());
+        add(Emr(37).u(stock_black_pen).done());
     }
 
     void finish_emf() {
         const std::uint32_t eof[5] = {14, 20, 0, 16, 20};
-        add_raw(std::string(reinterpret_cast<const char*>(eof), sizeof eof));
+        add(std::string(reinterpret_cast<const char*>(eof), sizeof eof));
         auto put = [&](std::size_t at, std::uint32_t v) {
             for (int i = 0; i < 4; ++i) emf_[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
         };
@@ -331,22 +370,22 @@ private:
     }
     std::int32_t x(double lx) const { return clamp((lx - mapping_.window_x) * scale_x()); }
     std::int32_t y(double ly) const { return clamp((ly - mapping_.window_y) * scale_y()); }
-    U_POINTL point(double lx, double ly) const { return lib_.point32_set(x(lx), y(ly)); }
+    PointL point(double lx, double ly) const { return PointL{x(lx), y(ly)}; }
     std::int32_t size_x(double v) const { return clamp(v * std::abs(scale_x())); }
     std::int32_t size_y(double v) const { return clamp(v * std::abs(scale_y())); }
     // Both corners mapped; a window with a flipped axis flips them back.
-    U_RECTL rect(double l, double t, double r, double b) const {
+    RectL rect(double l, double t, double r, double b) const {
         const std::int32_t x1 = x(l), x2 = x(r), y1 = y(t), y2 = y(b);
-        return U_RECTL{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+        return RectL{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     }
     // Rectangles in WMF records are stored bottom, right, top, left.
-    U_RECTL rect_at(const Params& p, std::size_t word) const {
+    RectL rect_at(const Params& p, std::size_t word) const {
         return rect(p.s16(word + 3), p.s16(word + 2), p.s16(word + 1), p.s16(word));
     }
-    U_RECTL picture_bounds() const { return U_RECTL{0, 0, width_, height_}; }
+    RectL picture_bounds() const { return RectL{0, 0, width_, height_}; }
 
-    std::vector<U_POINTL> points(const Params& p, std::size_t word, std::size_t count) const {
-        std::vector<U_POINTL> out;
+    std::vector<PointL> points(const Params& p, std::size_t word, std::size_t count) const {
+        std::vector<PointL> out;
         out.reserve(count);
         for (std::size_t i = 0; i < count; ++i) out.push_back(point(p.s16(word + 2 * i), p.s16(word + 2 * i + 1)));
         return out;
@@ -368,14 +407,13 @@ private:
         if (slot < 0) return;
         const std::uint32_t style = p.u16(0);
         const std::int32_t width = p.s16(1) == 0 ? 0 : std::max(1, size_x(p.s16(1)));
-        add(lib_.U_EMRCREATEPEN_set(slot + 1,
-                                    lib_.logpen_set(style, lib_.point32_set(width, 0), colorref(p.u32(3)))));
+        add(Emr(38).i(slot + 1).u(style).i(width).i(0).u(colorref(p.u32(3))).done());
     }
 
     void create_brush(const Params& p) {
         const int slot = new_slot(Kind::brush);
         if (slot < 0) return;
-        add(lib_.U_EMRCREATEBRUSHINDIRECT_set(slot + 1, lib_.logbrush_set(p.u16(0), colorref(p.u32(1)), p.u16(3))));
+        add(Emr(39).i(slot + 1).u(p.u16(0)).u(colorref(p.u32(1))).u(p.u16(3)).done());
     }
 
     // A pattern made of bitmap bits: a DIB is kept; the old 8 x 8 bitmaps,
@@ -385,12 +423,12 @@ private:
         if (slot < 0) return;
         if (dib && p.u16(0) != 3 /* BS_PATTERN: a device-dependent bitmap follows */) {
             if (const auto bitmap = read_dib(p.rest(4))) {
-                add_raw(dib_record(94 /* CREATEDIBPATTERNBRUSHPT */,
+                add(dib_record(94 /* CREATEDIBPATTERNBRUSHPT */,
                                    {static_cast<std::uint32_t>(slot + 1), p.u16(1)}, *bitmap));
                 return;
             }
         }
-        add(lib_.U_EMRCREATEBRUSHINDIRECT_set(slot + 1, lib_.logbrush_set(U_BS_SOLID, colorref(0x808080), 0)));
+        add(Emr(39).i(slot + 1).u(0 /* solid */).u(0x808080).u(0).done());
     }
 
     void create_font(const Params& p) {
@@ -403,19 +441,23 @@ private:
         const std::string_view name_bytes = p.rest(18);
         for (std::size_t i = 0; i < name_bytes.size() && i < 32 && name_bytes[i] != '\0'; ++i) face += name_bytes[i];
         std::u16string face16 = decode_text(face, charset == 2 ? 0 : charset);
-        face16.resize(std::min<std::size_t>(face16.size(), U_LF_FACESIZE - 1));
+        face16.resize(std::min<std::size_t>(face16.size(), 32 - 1));
         std::vector<std::uint16_t> face_units(face16.begin(), face16.end());
-        face_units.resize(U_LF_FACESIZE, 0);
+        face_units.resize(32, 0);
 
         const std::int32_t height = static_cast<std::int32_t>(std::copysign(size_y(std::abs(p.s16(0))), p.s16(0)));
         const std::uint16_t italic_underline = p.u16(5), strike_charset = p.u16(6);
         const std::uint16_t precision = p.u16(7), quality_pitch = p.u16(8);
-        const U_LOGFONT font = lib_.logfont_set(
-            height, size_x(std::abs(p.s16(1))), p.s16(2), p.s16(3), p.s16(4), italic_underline & 0xff,
-            italic_underline >> 8, strike_charset & 0xff, charset, precision & 0xff, precision >> 8,
-            quality_pitch & 0xff, quality_pitch >> 8, face_units.data());
-        U_LOGFONT_PANOSE full = lib_.logfont_panose_set(font, nullptr, nullptr, 0, U_PAN_ALL1);
-        add(lib_.U_EMREXTCREATEFONTINDIRECTW_set(slot + 1, nullptr, reinterpret_cast<const char*>(&full)));
+        // A LOGFONTW: five 32-bit numbers, eight bytes, the face in 32 UTF-16 units.
+        const char flags[8] = {static_cast<char>(italic_underline & 0xff), static_cast<char>(italic_underline >> 8),
+                               static_cast<char>(strike_charset & 0xff),   static_cast<char>(charset),
+                               static_cast<char>(precision & 0xff),        static_cast<char>(precision >> 8),
+                               static_cast<char>(quality_pitch & 0xff),    static_cast<char>(quality_pitch >> 8)};
+        Emr font(82 /* EXTCREATEFONTINDIRECTW */);
+        font.i(slot + 1).i(height).i(size_x(std::abs(p.s16(1)))).i(p.s16(2)).i(p.s16(3)).i(p.s16(4));
+        font.raw(std::string_view(flags, 8));
+        for (std::uint16_t unit : face_units) font.raw(std::string{static_cast<char>(unit & 0xff), static_cast<char>(unit >> 8)});
+        add(font.done());
     }
 
     void select(std::uint16_t index) {
@@ -423,35 +465,43 @@ private:
         const Slot& slot = slots_[index];
         if (slot.kind == Kind::free || slot.kind == Kind::other) return;
         if (slot.kind == Kind::font) charset_ = slot.charset;
-        add(lib_.U_EMRSELECTOBJECT_set(index + 1u));
+        add(Emr(37).u(index + 1u).done());
     }
 
     void remove(std::uint16_t index) {
         if (index >= slots_.size() || slots_[index].kind == Kind::free) return;
-        if (slots_[index].kind != Kind::other) add(lib_.U_EMRDELETEOBJECT_set(index + 1u));
+        if (slots_[index].kind != Kind::other) add(Emr(40).u(index + 1u).done());
         slots_[index] = Slot{};
     }
 
     // --- Text ---
 
     void text(std::int16_t lx, std::int16_t ly, std::string_view bytes, std::uint16_t options,
-              const U_RECTL& clip, const std::vector<std::int16_t>& dx) {
+              const RectL& clip, const std::vector<std::int16_t>& dx) {
         std::u16string text = decode_text(bytes, charset_);
         if (text.empty()) return;
         // Advances: the file's own when each byte became one character, else
-        // an estimate that libemf2svg does not rely on.
+        // none (the player measures its own letters).
         std::vector<std::uint32_t> advances;
         if (dx.size() == bytes.size() && text.size() == bytes.size())
             for (std::int16_t d : dx) advances.push_back(static_cast<std::uint32_t>(size_x(d)));
         else
             advances.assign(text.size(), 0);
         std::vector<std::uint16_t> units(text.begin(), text.end());
-        char* emrtext = lib_.emrtext_set(point(lx, ly), static_cast<U_NUM_STR>(units.size()), 2, units.data(),
-                                         options & (eto_opaque | eto_clipped), clip, advances.data());
-        if (!emrtext) return;
-        add(lib_.U_EMREXTTEXTOUTW_set(picture_bounds(), U_GM_COMPATIBLE, 1.0f, 1.0f,
-                                      reinterpret_cast<PU_EMRTEXT>(emrtext)));
-        std::free(emrtext);
+        // EXTTEXTOUTW: bounds, graphics mode, scales, then the text's own
+        // part (reference point, length, offsets, options, clip), the
+        // letters and the advances.
+        constexpr std::uint32_t string_at = 76;
+        const std::uint32_t letters = static_cast<std::uint32_t>(units.size());
+        const std::uint32_t advances_at = string_at + (letters * 2 + 3) / 4 * 4;
+        Emr record(84);
+        record.rect(picture_bounds()).u(1).real(1.0f).real(1.0f);
+        record.point(point(lx, ly)).u(letters).u(string_at).u(options & (eto_opaque | eto_clipped)).rect(clip);
+        record.u(advances_at);
+        for (std::uint16_t unit : units) record.raw(std::string{static_cast<char>(unit & 0xff), static_cast<char>(unit >> 8)});
+        if (letters % 2) record.raw(std::string(2, '\0'));
+        for (std::uint32_t a : advances) record.u(a);
+        add(record.done());
     }
 
     void textout(const Params& p) {
@@ -459,7 +509,7 @@ private:
         if (length <= 0) return;
         const std::size_t padded = (static_cast<std::size_t>(length) + 1) / 2;
         const std::string_view bytes = p.bytes(2, static_cast<std::size_t>(length));
-        text(p.s16(1 + padded + 1), p.s16(1 + padded), bytes, 0, U_RECTL{0, 0, -1, -1}, {});
+        text(p.s16(1 + padded + 1), p.s16(1 + padded), bytes, 0, RectL{0, 0, -1, -1}, {});
     }
 
     void exttextout(const Params& p) {
@@ -467,7 +517,7 @@ private:
         const std::uint16_t options = p.u16(3);
         if (length <= 0) return;
         std::size_t at = 8;  // bytes
-        U_RECTL clip{0, 0, -1, -1};
+        RectL clip{0, 0, -1, -1};
         if (options & (eto_opaque | eto_clipped)) {
             clip = rect(p.s16(4), p.s16(5), p.s16(6), p.s16(7));
             at += 8;
@@ -556,7 +606,7 @@ private:
                      std::string_view dib_bytes) {
         const auto dib = read_dib(dib_bytes);
         if (!dib || usage != 0 /* colours given by palette index: no palette here */) return;
-        const U_RECTL to = rect(dx, dy, dx + dw, dy + dh);
+        const RectL to = rect(dx, dy, dx + dw, dy + dh);
         // STRETCHDIBITS: bounds, xDest, yDest, xSrc, ySrc, cxSrc, cySrc,
         // the four offsets, then iUsageSrc, dwRop, cxDest, cyDest.
         const std::vector<std::uint32_t> fields = {
@@ -565,7 +615,7 @@ private:
             static_cast<std::uint32_t>(to.left), static_cast<std::uint32_t>(to.top),
             static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy),
             static_cast<std::uint32_t>(std::abs(sw)), static_cast<std::uint32_t>(std::abs(sh))};
-        add_raw(dib_record(81, fields, *dib,
+        add(dib_record(81, fields, *dib,
                            {0, rop, static_cast<std::uint32_t>(to.right - to.left),
                             static_cast<std::uint32_t>(to.bottom - to.top)}));
     }
@@ -573,14 +623,14 @@ private:
     // A blit without a source: fills with the brush, black or white.
     void fill_blit(std::int16_t lx, std::int16_t ly, std::int16_t w, std::int16_t h, std::uint32_t rop) {
         std::uint32_t brush = 0;
-        if (rop == rop_blackness) brush = U_BLACK_BRUSH;
-        else if (rop == rop_whiteness) brush = U_WHITE_BRUSH;
+        if (rop == rop_blackness) brush = stock_black_brush;
+        else if (rop == rop_whiteness) brush = stock_white_brush;
         else if (rop != rop_patcopy) return;
-        add(lib_.U_EMRSAVEDC_set());
-        add(lib_.U_EMRSELECTOBJECT_set(U_NULL_PEN));
-        if (brush) add(lib_.U_EMRSELECTOBJECT_set(brush));
-        add(lib_.U_EMRRECTANGLE_set(rect(lx, ly, lx + w, ly + h)));
-        add(lib_.U_EMRRESTOREDC_set(-1));
+        add(Emr(33).done());
+        add(Emr(37).u(stock_null_pen).done());
+        if (brush) add(Emr(37).u(brush).done());
+        add(Emr(43).rect(rect(lx, ly, lx + w, ly + h)).done());
+        add(Emr(34).i(-1).done());
     }
 
     // --- One record ---
@@ -589,7 +639,7 @@ private:
         switch (function) {
             case f_savedc:
                 saved_.push_back({mapping_, charset_});
-                add(lib_.U_EMRSAVEDC_set());
+                add(Emr(33).done());
                 break;
             case f_restoredc: {
                 const std::int16_t which = p.s16(0);
@@ -602,16 +652,16 @@ private:
                 mapping_ = saved_[saved_.size() - pops].mapping;
                 charset_ = saved_[saved_.size() - pops].charset;
                 saved_.resize(saved_.size() - pops);
-                add(lib_.U_EMRRESTOREDC_set(-static_cast<std::int32_t>(pops)));
+                add(Emr(34).i(-static_cast<std::int32_t>(pops)).done());
                 break;
             }
-            case f_setbkcolor: add(lib_.U_EMRSETBKCOLOR_set(colorref(p.u32(0)))); break;
-            case f_settextcolor: add(lib_.U_EMRSETTEXTCOLOR_set(colorref(p.u32(0)))); break;
-            case f_setbkmode: add(lib_.U_EMRSETBKMODE_set(p.u16(0))); break;
-            case f_setrop2: add(lib_.U_EMRSETROP2_set(p.u16(0))); break;
-            case f_setpolyfillmode: add(lib_.U_EMRSETPOLYFILLMODE_set(p.u16(0))); break;
-            case f_setstretchbltmode: add(lib_.U_EMRSETSTRETCHBLTMODE_set(p.u16(0))); break;
-            case f_settextalign: add(lib_.U_EMRSETTEXTALIGN_set(p.u16(0))); break;
+            case f_setbkcolor: add(Emr(25).u(colorref(p.u32(0))).done()); break;
+            case f_settextcolor: add(Emr(24).u(colorref(p.u32(0))).done()); break;
+            case f_setbkmode: add(Emr(18).u(p.u16(0)).done()); break;
+            case f_setrop2: add(Emr(20).u(p.u16(0)).done()); break;
+            case f_setpolyfillmode: add(Emr(19).u(p.u16(0)).done()); break;
+            case f_setstretchbltmode: add(Emr(21).u(p.u16(0)).done()); break;
+            case f_settextalign: add(Emr(22).u(p.u16(0)).done()); break;
             case f_setmapmode: mapping_.isotropic = p.u16(0) == mm_isotropic; break;
             case f_setwindoworg:
                 mapping_.window_y = p.s16(0);
@@ -635,33 +685,33 @@ private:
                 }
                 break;
             }
-            case f_moveto: add(lib_.U_EMRMOVETOEX_set(point(p.s16(1), p.s16(0)))); break;
-            case f_lineto: add(lib_.U_EMRLINETO_set(point(p.s16(1), p.s16(0)))); break;
-            case f_setpixel: add(lib_.U_EMRSETPIXELV_set(point(p.s16(3), p.s16(2)), colorref(p.u32(0)))); break;
-            case f_excludecliprect: add(lib_.U_EMREXCLUDECLIPRECT_set(rect_at(p, 0))); break;
-            case f_intersectcliprect: add(lib_.U_EMRINTERSECTCLIPRECT_set(rect_at(p, 0))); break;
-            case f_ellipse: add(lib_.U_EMRELLIPSE_set(rect_at(p, 0))); break;
-            case f_rectangle: add(lib_.U_EMRRECTANGLE_set(rect_at(p, 0))); break;
+            case f_moveto: add(Emr(27).point(point(p.s16(1), p.s16(0))).done()); break;
+            case f_lineto: add(Emr(54).point(point(p.s16(1), p.s16(0))).done()); break;
+            case f_setpixel: add(Emr(15).point(point(p.s16(3), p.s16(2))).u(colorref(p.u32(0))).done()); break;
+            case f_excludecliprect: add(Emr(29).rect(rect_at(p, 0)).done()); break;
+            case f_intersectcliprect: add(Emr(30).rect(rect_at(p, 0)).done()); break;
+            case f_ellipse: add(Emr(42).rect(rect_at(p, 0)).done()); break;
+            case f_rectangle: add(Emr(43).rect(rect_at(p, 0)).done()); break;
             case f_roundrect:
-                add(lib_.U_EMRROUNDRECT_set(rect_at(p, 2), lib_.sizel_set(size_x(p.s16(1)), size_y(p.s16(0)))));
+                add(Emr(44).rect(rect_at(p, 2)).i(size_x(p.s16(1))).i(size_y(p.s16(0))).done());
                 break;
             case f_arc:
             case f_pie:
             case f_chord: {
-                const U_RECTL box = rect_at(p, 4);
-                const U_POINTL start = point(p.s16(3), p.s16(2)), end = point(p.s16(1), p.s16(0));
-                add(function == f_arc   ? lib_.U_EMRARC_set(box, start, end)
-                    : function == f_pie ? lib_.U_EMRPIE_set(box, start, end)
-                                        : lib_.U_EMRCHORD_set(box, start, end));
+                const RectL box = rect_at(p, 4);
+                const PointL start = point(p.s16(3), p.s16(2)), end = point(p.s16(1), p.s16(0));
+                add(Emr(function == f_arc ? 45 : function == f_pie ? 47 : 46).rect(box).point(start).point(end).done());
                 break;
             }
             case f_polygon:
             case f_polyline: {
                 const std::size_t count = p.u16(0);
                 if (count == 0) break;
-                const std::vector<U_POINTL> pts = points(p, 1, count);
-                add(function == f_polygon ? lib_.U_EMRPOLYGON_set(picture_bounds(), count, pts.data())
-                                          : lib_.U_EMRPOLYLINE_set(picture_bounds(), count, pts.data()));
+                const std::vector<PointL> pts = points(p, 1, count);
+                Emr poly(function == f_polygon ? 3 : 4);
+                poly.rect(picture_bounds()).u(static_cast<std::uint32_t>(count));
+                for (const PointL& pt : pts) poly.point(pt);
+                add(poly.done());
                 break;
             }
             case f_polypolygon: {
@@ -673,9 +723,12 @@ private:
                     total += counts.back();
                 }
                 if (polys == 0 || total == 0) break;
-                const std::vector<U_POINTL> pts = points(p, 1 + polys, total);
-                add(lib_.U_EMRPOLYPOLYGON_set(picture_bounds(), static_cast<std::uint32_t>(polys), counts.data(),
-                                              static_cast<std::uint32_t>(total), pts.data()));
+                const std::vector<PointL> pts = points(p, 1 + polys, total);
+                Emr poly(8 /* POLYPOLYGON */);
+                poly.rect(picture_bounds()).u(static_cast<std::uint32_t>(polys)).u(static_cast<std::uint32_t>(total));
+                for (const std::uint32_t n : counts) poly.u(n);
+                for (const PointL& pt : pts) poly.point(pt);
+                add(poly.done());
                 break;
             }
             case f_textout: textout(p); break;
@@ -716,7 +769,6 @@ private:
         }
     }
 
-    const MetafileLibraries& lib_;
     std::string_view wmf_;
     const std::string& name_;
     int width_ = 0, height_ = 0;
@@ -733,7 +785,7 @@ private:
 
 EmfPicture wmf_to_emf(std::string_view bytes, const std::string& name) {
     if (bytes.empty()) throw PictureError("File " + name + " is empty");
-    return Converter(metafile_libraries(name), bytes, name).run();
+    return Converter(bytes, name).run();
 }
 
 }  // namespace skarvel::media_detail

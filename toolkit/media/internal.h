@@ -63,24 +63,20 @@ Pixmap decode_bmp_file(std::string_view bytes, const std::string& name);
 // see-through pixels weighed by their alpha (toolkit/media/resize.cpp).
 Pixmap shrink_to(const Pixmap& picture, Size size);
 
-// Metafiles (media_metafile*.cpp): an enhanced or a placeable Windows
-// metafile, whichever the bytes are, drawn at its own size.
-Pixmap decode_metafile(std::string_view bytes, const std::string& name);
+// Metafiles (each platform's metafile*.cpp): an enhanced or a placeable
+// Windows metafile, whichever the bytes are, drawn as `shown` asks, its text
+// through `text`.
+Pixmap decode_metafile(std::string_view bytes, const std::string& name, const PictureShown& shown,
+                       TextRenderer& text);
 
 // Caps on what a metafile may ask of the decoder.
 inline constexpr std::size_t max_metafile_bytes = 64u << 20;
 inline constexpr std::uint32_t max_metafile_records = 100'000;
-inline constexpr std::size_t max_metafile_svg_bytes = 256u << 20;
+// A WMF rewritten as an EMF may grow to this size.
+inline constexpr std::size_t max_converted_emf_bytes = 128u << 20;
 
-// The steps of decode_metafile, open to the tests: the SVG a metafile becomes
-// and the picture's size in pixels; a Windows metafile rewritten as an
-// enhanced one that draws in those pixels.
-struct MetafileSvg {
-    std::string svg;
-    int width = 0;
-    int height = 0;
-};
-MetafileSvg metafile_to_svg(std::string_view bytes, const std::string& name);
+// A step of decode_metafile, open to the tests: a Windows metafile rewritten
+// as an enhanced one that draws in the picture's pixels.
 struct EmfPicture {
     std::string emf;
     int width = 0;

@@ -31,14 +31,7 @@ public:
             case PictureFormat::bmp: return media_detail::decode_bmp(bytes, name, shown);
             case PictureFormat::ico: return media_detail::decode_ico(bytes, name, shown);
             case PictureFormat::wmf:
-            case PictureFormat::emf: {
-                // Metafiles are drawn whole, then cut or scaled.
-                Pixmap whole = media_detail::decode_metafile(bytes, name);
-                if (shown.top_left.width > 0 && shown.top_left.height > 0)
-                    return crop_top_left(std::move(whole), shown.top_left);
-                if (shown.fit.width > 0 && shown.fit.height > 0) return shrink_to_fit(std::move(whole), shown.fit);
-                return whole;
-            }
+            case PictureFormat::emf: return media_detail::decode_metafile(bytes, name, shown, *text_);
         }
         throw PictureError("Cannot show the picture in file " + name + " (unknown format)");
     }

@@ -2,6 +2,9 @@
 # pictures through WIC and GDI, text through GDI, real windows through USER32
 # (backend*), and the factory that hands them to the program.
 file(GLOB media_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/media/*.cpp)
+# GDI plays metafiles here; our player (media/emf_*.cpp) draws with
+# FreeType, which the Windows build does not have.
+list(FILTER media_sources EXCLUDE REGEX "/emf_(player|raster)\\.cpp$")
 list(APPEND media_sources ${CMAKE_CURRENT_SOURCE_DIR}/win32/wic.cpp ${CMAKE_CURRENT_SOURCE_DIR}/win32/gif.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/win32/metafile.cpp ${CMAKE_CURRENT_SOURCE_DIR}/win32/text.cpp)
 add_library(skarvel_media STATIC ${media_sources})

@@ -106,7 +106,7 @@ Pixmap play(HENHMETAFILE metafile, int width, int height, const std::string& nam
 
 }  // namespace
 
-Pixmap decode_metafile(std::string_view bytes, const std::string& name) {
+static Pixmap decode_whole(std::string_view bytes, const std::string& name) {
     if (bytes.empty()) throw PictureError("File " + name + " is empty");
     if (bytes.size() > max_metafile_bytes) metafile_too_complex(name);
     if (is_emf(bytes)) {
@@ -145,6 +145,14 @@ Pixmap decode_metafile(std::string_view bytes, const std::string& name) {
     HENHMETAFILE converted =
         SetWinMetaFileBits(UINT(records.size()), reinterpret_cast<const BYTE*>(records.data()), nullptr, &picture);
     return play(converted, int(w), int(h), name);
+}
+
+// GDI draws the whole picture, which is then cut or scaled.
+Pixmap decode_metafile(std::string_view bytes, const std::string& name, const PictureShown& shown, TextRenderer&) {
+    Pixmap whole = decode_whole(bytes, name);
+    if (shown.top_left.width > 0 && shown.top_left.height > 0) return crop_top_left(std::move(whole), shown.top_left);
+    if (shown.fit.width > 0 && shown.fit.height > 0) return shrink_to_fit(std::move(whole), shown.fit);
+    return whole;
 }
 
 }  // namespace skarvel::media_detail
