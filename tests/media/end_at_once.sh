@@ -26,6 +26,7 @@ for signal in TERM INT; do
   rm -f "$work/stalled"
   # A shell's background job starts with SIGINT ignored; a program run from
   # a terminal has it as it should be.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
   STALL_MARK="$work/stalled" LD_PRELOAD="$stall" env --default-signal=INT ./skarvel > "$work/skarvel.log" 2>&1 &
   pid=$!
   wait_for 30 xdotool search --name "^Skarvel rinkinys" || fail "the browser window did not appear"
