@@ -22,7 +22,7 @@ TEST(DescribeProfile, EveryKeyItReportsIsWhatALookupGives) {
         "\xEF\xBB\xBF[Skarvel]\npavadinimas=Su \xC5\xBEenklu\n",
         "klaida=be sekcijos\n[Delta   \nraktas=vertė\r[file2]\rKEY=a=b\rkey=c\n",
         "[\xC5\xBD]\nx=1\n[\xC5\xBE]\nx=2\nniekas\n[tuscias]\n\ty\t=\t'q'\t\n",
-        std::string("[nul]\nk=ab\0cd\nl=ef\n", 22),
+        std::string("[nul]\nk=ab\0cd\nl=ef\n", 19),
         std::string("\xFF\xFE[\0s\0]\0\n\0k\0=\0v\0\n\0", 18),
     };
     for (const std::string& bytes : files) {
