@@ -6,9 +6,11 @@
 #include <png.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -370,6 +372,71 @@ TEST_F(Streamed, DataCutBelowThePartShows) {
     EXPECT_NO_THROW(media->decode_picture(PictureFormat::bmp, bmp.substr(0, bmp.size() / 2), "cut.bmp", {{40, 20}, {}}));
     EXPECT_EQ(error_of([&] { media->decode_picture(PictureFormat::bmp, bmp.substr(0, bmp.size() / 2), "cut.bmp"); }),
               "Damaged picture in file cut.bmp (the file ends early)");
+}
+
+// A file in memory that counts how far it was read, and fails past `fail_at`.
+class CountingFile final : public PictureStream {
+public:
+    explicit CountingFile(std::string bytes, std::size_t fail_at = std::string::npos)
+        : bytes_(std::move(bytes)), fail_at_(fail_at) {}
+    std::size_t read(char* into, std::size_t size) override {
+        if (at_ >= fail_at_) throw PictureError("Cannot open file p.png");
+        const std::size_t n = std::min(size, bytes_.size() - at_);
+        std::memcpy(into, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    std::string read_rest() override {
+        std::string rest = bytes_.substr(at_);
+        at_ = bytes_.size();
+        return rest;
+    }
+    std::size_t read_so_far() const { return at_; }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+    std::size_t fail_at_;
+};
+
+// A PNG read from its file gives the pixels it gives from memory, and a
+// screenshot of a tall picture reads the file no further than its rows (and
+// the piece of the file they end in); an interlaced one needs all of it.
+TEST_F(Streamed, PngFromAFileReadsOnlyTheRowsShown) {
+    for (const Case& c : pictures(301, 203)) {
+        if (c.format != PictureFormat::png) continue;
+        for (const PictureShown& s : {PictureShown{{220, 165}, {}}, PictureShown{{17, 9}, {}},
+                                      PictureShown{{500, 500}, {}}, PictureShown{{}, {64, 48}}, PictureShown{}}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", part " << s.top_left.width << "x" << s.top_left.height);
+            CountingFile file(c.bytes);
+            const Pixmap from_file = media->decode_picture(c.format, file, "p.png", s);
+            const Pixmap from_memory = media->decode_picture(c.format, c.bytes, "p.png", s);
+            ASSERT_EQ(from_file.width, from_memory.width);
+            ASSERT_EQ(from_file.height, from_memory.height);
+            EXPECT_TRUE(from_file.pixels == from_memory.pixels);
+        }
+    }
+    const std::string tall = make_png(2000, 3000, PngKind::rgb, false);
+    CountingFile file(tall);
+    const Pixmap part = media->decode_picture(PictureFormat::png, file, "p.png", {{220, 165}, {}});
+    EXPECT_EQ(part.height, 165);
+    EXPECT_LE(file.read_so_far(), tall.size() * 10 / 100) << "of " << tall.size();
+
+    const std::string interlaced = make_png(600, 900, PngKind::rgb, true);
+    CountingFile whole(interlaced);
+    media->decode_picture(PictureFormat::png, whole, "p.png", {{220, 165}, {}});
+    EXPECT_EQ(whole.read_so_far(), interlaced.size());
+
+    // A file that cannot be read within the rows shown is damaged, with the
+    // file's own reason; past them, it is never read.
+    CountingFile failing_early(tall, 1000);
+    EXPECT_EQ(error_of([&] { media->decode_picture(PictureFormat::png, failing_early, "p.png", {{220, 165}, {}}); }),
+              "Damaged picture in file p.png (Cannot open file p.png)");
+    CountingFile failing_late(tall, tall.size() / 2);
+    EXPECT_TRUE(media->decode_picture(PictureFormat::png, failing_late, "p.png", {{220, 165}, {}}).pixels == part.pixels);
+    CountingFile empty("");
+    EXPECT_EQ(error_of([&] { media->decode_picture(PictureFormat::png, empty, "p.png", {{220, 165}, {}}); }),
+              "File p.png is empty");
 }
 
 // What the work budget refuses, at once and with the plain message: more

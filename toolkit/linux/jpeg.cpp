@@ -231,12 +231,12 @@ Pixmap decode_top_left(std::string_view bytes, Size part, const std::string& nam
 
 // --- The top-left part read from the file only as far as it needs ---
 //
-// The source manager asks the file for 64 KB at a time and keeps what was
+// The source manager asks the file for 16 KB at a time and keeps what was
 // read, so that a picture that turns out to fit in its control whole can go
 // on through the whole decoder with those bytes and the rest. A file that
 // cannot be read is reported as damage is, by a jump back.
 
-constexpr std::size_t stream_chunk = 64 * 1024;
+constexpr std::size_t stream_chunk = 16 * 1024;
 
 struct FileSource {
     jpeg_source_mgr manager;  // first: the decoder's pointer to it is one to this

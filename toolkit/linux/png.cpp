@@ -9,6 +9,7 @@
 // are jumped back to, and nothing in them has a destructor.
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdint>
@@ -31,7 +32,7 @@ constexpr bool little_endian = std::endian::native == std::endian::little;
 
 class PngReader {
 public:
-    explicit PngReader(std::string_view bytes) : bytes_(bytes) {
+    explicit PngReader(PictureStream& file) : file_(file) {
         png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
         if (png_) info_ = png_create_info_struct(png_);
     }
@@ -79,15 +80,35 @@ public:
 
 private:
     bool fail(const char* why) {
-        std::strncpy(why_, why, sizeof why_ - 1);
+        if (why != why_) std::strncpy(why_, why, sizeof why_ - 1);
         return false;
     }
 
+    // libpng asks for a few bytes at a time: the file is read in larger
+    // pieces, and no further than the piece that holds the last byte asked.
+    // An error from the file becomes libpng's error here, so that nothing
+    // is thrown through libpng's frames.
     static void on_read(png_structp png, png_bytep out, png_size_t length) {
         auto* self = static_cast<PngReader*>(png_get_io_ptr(png));
-        if (length > self->bytes_.size() - self->at_) png_error(png, "the file ends early");
-        std::memcpy(out, self->bytes_.data() + self->at_, length);
-        self->at_ += length;
+        while (length > 0) {
+            if (self->at_ == self->buffer_.size() && !self->refill()) png_error(png, self->why_);
+            const std::size_t n = std::min(length, self->buffer_.size() - self->at_);
+            std::memcpy(out, self->buffer_.data() + self->at_, n);
+            self->at_ += n;
+            out += n;
+            length -= n;
+        }
+    }
+    bool refill() {
+        buffer_.resize(piece);
+        try {
+            buffer_.resize(file_.read(buffer_.data(), buffer_.size()));
+        } catch (const std::exception& e) {
+            buffer_.clear();
+            return fail(e.what());
+        }
+        at_ = 0;
+        return !buffer_.empty() || fail("the file ends early");
     }
     static void on_error(png_structp png, png_const_charp message) {
         static_cast<PngReader*>(png_get_error_ptr(png))->fail(message);
@@ -95,7 +116,9 @@ private:
     }
     static void on_warning(png_structp, png_const_charp) {}  // a damaged ancillary chunk is skipped
 
-    std::string_view bytes_;
+    static constexpr std::size_t piece = 32 * 1024;
+    PictureStream& file_;
+    std::string buffer_;
     std::size_t at_ = 0;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
@@ -108,8 +131,8 @@ private:
 // it stops after that part's last row. An interlaced picture has every row
 // in each of its seven passes, so it is held whole (its rows from the top as
 // far as is needed), which only a picture of a bounded size may ask.
-void read_png(std::string_view bytes, const std::string& name, ShownRows& rows) {
-    PngReader reader(bytes);
+void read_png(PictureStream& file, const std::string& name, ShownRows& rows) {
+    PngReader reader(file);
     std::uint32_t width = 0, height = 0;
     if (!reader.read_header(width, height)) damaged(name, reader.why());
     // decode_png has checked the size in the header that libpng has just read.

@@ -43,14 +43,30 @@ Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const Pictur
 // it needs; anything else read whole.
 Pixmap decode_jpeg(PictureStream& file, const std::string& name, const PictureShown& shown);
 Pixmap decode_png(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
+// A PNG read from its file no further than its last row shown needs (all of
+// it when interlaced).
+Pixmap decode_png(PictureStream& file, const std::string& name, const PictureShown& shown);
 Pixmap decode_gif(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
 Pixmap decode_bmp(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
 Pixmap decode_ico(std::string_view bytes, const std::string& name, const PictureShown& shown = {});
 
 class ShownRows;
+// Bytes held in memory, read as a file is.
+class MemoryStream final : public PictureStream {
+public:
+    explicit MemoryStream(std::string_view bytes) : bytes_(bytes) {}
+    std::size_t read(char* into, std::size_t size) override;
+    std::string read_rest() override;
+    bool empty() const { return bytes_.empty(); }
+
+private:
+    std::string_view bytes_;
+};
+
 // What each platform decodes itself, once the header has passed here: the
-// rows of a PNG whose header decode_png has checked, into `rows`.
-void read_png(std::string_view bytes, const std::string& name, ShownRows& rows);
+// rows of a PNG whose header decode_png has checked, into `rows`, `file`
+// read from the PNG's first byte and no further than those rows need.
+void read_png(PictureStream& file, const std::string& name, ShownRows& rows);
 // Bitmaps, ours on every platform (toolkit/media/bmp.cpp): the rows into
 // `rows`; a whole bitmap file (a bitmap file, or an icon's bitmap given a
 // file header), size checked.

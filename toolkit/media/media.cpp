@@ -39,6 +39,7 @@ public:
     Pixmap decode_picture(PictureFormat format, PictureStream& file, const std::string& name,
                           const PictureShown& shown) override {
         if (format == PictureFormat::jpeg) return media_detail::decode_jpeg(file, name, shown);
+        if (format == PictureFormat::png) return media_detail::decode_png(file, name, shown);
         return Media::decode_picture(format, file, name, shown);
     }
 

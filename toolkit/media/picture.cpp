@@ -14,6 +14,7 @@
 // In this file: header reading, the messages and size check (shared with
 // the JPEG decoders), the icon bitmap (mask) reader, then decode_png,
 // decode_gif, decode_bmp and decode_ico with their header checks.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -170,14 +171,57 @@ Pixmap decode_icon_bitmap(std::string_view dib, const std::string& name) {
 
 }  // namespace
 
+std::size_t MemoryStream::read(char* into, std::size_t size) {
+    size = std::min(size, bytes_.size());
+    std::memcpy(into, bytes_.data(), size);
+    bytes_.remove_prefix(size);
+    return size;
+}
+
+std::string MemoryStream::read_rest() {
+    std::string rest(bytes_);
+    bytes_ = {};
+    return rest;
+}
+
+namespace {
+
+// The bytes of a file's start, already read, then the rest of the file.
+class ReadAgain final : public PictureStream {
+public:
+    ReadAgain(std::string_view start, PictureStream& rest) : start_(start), rest_(rest) {}
+    std::size_t read(char* into, std::size_t size) override {
+        if (!start_.empty()) return start_.read(into, size);
+        return rest_.read(into, size);
+    }
+    std::string read_rest() override { return start_.read_rest() + rest_.read_rest(); }
+
+private:
+    MemoryStream start_;
+    PictureStream& rest_;
+};
+
+// The signature and the header chunk's length, type and size.
+constexpr std::size_t png_header_bytes = 24;
+
+}  // namespace
+
 Pixmap decode_png(std::string_view bytes, const std::string& name, const PictureShown& shown) {
-    check_magic(bytes, png_magic, "PNG", name);
-    if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") damaged(name, "no PNG header");
-    check_size(name, be32(bytes, 16), be32(bytes, 20));
-    const Size whole{int(be32(bytes, 16)), int(be32(bytes, 20))};
+    MemoryStream file(bytes);
+    return decode_png(file, name, shown);
+}
+
+Pixmap decode_png(PictureStream& file, const std::string& name, const PictureShown& shown) {
+    std::string start(png_header_bytes, '\0');
+    start.resize(file.read(start.data(), start.size()));
+    check_magic(start, png_magic, "PNG", name);
+    if (start.size() < png_header_bytes || start.substr(12, 4) != "IHDR") damaged(name, "no PNG header");
+    check_size(name, be32(start, 16), be32(start, 20));
+    const Size whole{int(be32(start, 16)), int(be32(start, 20))};
     WorkBudget budget = WorkBudget::for_picture(name, whole, shown);
     ShownRows rows(whole, shown, budget);
-    read_png(bytes, name, rows);
+    ReadAgain again(start, file);
+    read_png(again, name, rows);
     return rows.finish(0);
 }
 

@@ -127,8 +127,8 @@ Pixmap decode_jpeg(PictureStream& file, const std::string& name, const PictureSh
     return decode_jpeg(file.read_rest(), name, shown);
 }
 
-void read_png(std::string_view bytes, const std::string& name, ShownRows& rows) {
-    rows.put_all(decode_with_wic(GUID_ContainerFormatPng, bytes, name));
+void read_png(PictureStream& file, const std::string& name, ShownRows& rows) {
+    rows.put_all(decode_with_wic(GUID_ContainerFormatPng, file.read_rest(), name));
 }
 
 }  // namespace skarvel::media_detail
