@@ -280,6 +280,9 @@ struct Directory {
     NameTable names;
     std::size_t indexed_to = 0;  // npos: every name of the stretch is indexed
     std::unordered_map<std::string, std::size_t> beyond;
+    // Where indexing goes on when a name is asked that is not indexed yet;
+    // npos: indexing has ended (at indexed_to, or at the stretch's end).
+    std::size_t scanned_to = std::string_view::npos;
 };
 
 std::uint32_t folded_hash(std::string_view name) {
@@ -292,9 +295,13 @@ std::uint32_t folded_hash(std::string_view name) {
 }
 
 // One file's text. A file read for one lookup is scanned only as far as the
-// answer. A file kept in the cache is indexed once, when it is read: where
-// each section starts; the first time a section is asked for, where each of
-// its keys stands. Lookups then read only the lines they need.
+// answer. A file asked again (kept in the cache, or looked up again in one
+// action) is indexed as far as lookups have scanned it: where each section
+// starts, each line once, the first time a lookup passes it; the first
+// time a section is asked for, where each of its keys stands. Lookups then
+// read only the lines they need, and a file read again at every action
+// because it is being written costs its read and the lines up to the
+// sections asked for, not an index of the whole file.
 class Profile {
 public:
     // `keep_index`: index the file, as it will be asked again.
@@ -305,7 +312,10 @@ public:
             raw_ = {};
             wide_ = true;
         }
-        if (keep_index_) index_sections();
+        if (keep_index_) {
+            sections_.indexed_to = std::string_view::npos;
+            sections_.scanned_to = 0;
+        }
     }
 
     std::size_t size_in_memory() const { return raw_.size + converted_.size() + sections_.names.bytes(); }
@@ -451,13 +461,40 @@ private:
         return dir;
     }
 
-    void index_sections() { sections_ = index(Kind::section, 0); }
+    // Indexes the sections from where the last scan stopped until the
+    // section `folded` (its line, or npos when the text ends first). The
+    // names met on the way are indexed as a whole index would have them: in
+    // order, the first line of a name kept.
+    std::size_t index_sections_until(const std::string& folded) const {
+        Directory& dir = sections_;
+        std::size_t found = std::string_view::npos;
+        const std::size_t from = dir.scanned_to;
+        dir.scanned_to = std::string_view::npos;
+        for_each_section(from, [&](std::size_t start, std::string_view name) {
+            const auto same = [&](std::uint32_t other) { return same_name(section_at(other), name); };
+            const std::uint32_t hash = name_hash(name);
+            if (dir.names.size() == kMaxIndexedNames && dir.names.find(hash, same) == std::string_view::npos) {
+                dir.indexed_to = start;
+                return false;
+            }
+            dir.names.add(hash, static_cast<std::uint32_t>(start), same);
+            if (!name_matches(name, folded)) return true;
+            found = start;
+            dir.scanned_to = body_at(start);
+            return false;
+        });
+        return found;
+    }
 
     // The line of the name in the directory's stretch, or npos; names past
     // where indexing stopped are scanned for once and remembered.
     std::size_t look_up(Directory& dir, Kind kind, const std::string& folded) const {
-        const std::size_t found = dir.names.find(
+        std::size_t found = dir.names.find(
             folded_hash(folded), [&](std::uint32_t at) { return name_matches(name_at(kind, at), folded); });
+        if (found == std::string_view::npos && dir.scanned_to != std::string_view::npos) {
+            found = index_sections_until(folded);
+            if (found != std::string_view::npos) return found;
+        }
         if (found != std::string_view::npos || dir.indexed_to == std::string_view::npos) return found;
         if (const auto known = dir.beyond.find(folded); known != dir.beyond.end()) return known->second;
         if (dir.beyond.size() >= kMaxRememberedNames) dir.beyond.clear();

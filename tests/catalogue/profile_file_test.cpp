@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -209,7 +210,10 @@ TEST(ProfileFile, MegabyteLineIsCutOrKeptWhole) {
 
 // A kept file is indexed up to a bounded number of names per section and of
 // sections; the names past that bound are found by scanning. Both sides of
-// the bound answer as a plain scan of the bytes does.
+// the bound answer as a plain scan of the bytes does. Sections are indexed
+// as far as lookups have scanned, so the answers must not depend on the
+// order of the lookups either: from the top, from the end, and a name past
+// the bound first.
 TEST(ProfileFile, FileOfManyNamesAnswersAlikeCachedOrNot) {
     std::string bytes;
     for (int i = 0; i < 70000; ++i) bytes += "[n" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
@@ -226,13 +230,19 @@ TEST(ProfileFile, FileOfManyNamesAnswersAlikeCachedOrNot) {
         {"last", "k0"},  {"last", "k65536"}, {"last", "K69999"},  {"last", "k70000"}, {"after", "k"},
         {"none", "k"},   {"n70000", "k"},    {"last", "missing"},
     };
-    for (int round = 0; round < 2; ++round) {
-        for (const auto& [section, key] : asks) {
-            SCOPED_TRACE(std::string(section) + "/" + key + (round ? " again" : ""));
-            const ProfileValue cached = read_profile_string(dir / "many.ini", section, key, 80);
-            const ProfileValue scanned = read_profile_string_from_bytes(bytes, section, key, 80);
-            EXPECT_EQ(cached.value, scanned.value);
-            EXPECT_EQ(cached.count, scanned.count);
+    std::vector<std::pair<const char*, const char*>> order(std::begin(asks), std::end(asks));
+    for (const char* how : {"from the top", "from the end", "past the bound first"}) {
+        if (how == std::string("from the end")) std::reverse(order.begin(), order.end());
+        if (how == std::string("past the bound first")) std::rotate(order.begin(), order.begin() + 2, order.end());
+        clear_profile_cache();
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [section, key] : order) {
+                SCOPED_TRACE(std::string(how) + ": " + section + "/" + key + (round ? " again" : ""));
+                const ProfileValue cached = read_profile_string(dir / "many.ini", section, key, 80);
+                const ProfileValue scanned = read_profile_string_from_bytes(bytes, section, key, 80);
+                EXPECT_EQ(cached.value, scanned.value);
+                EXPECT_EQ(cached.count, scanned.count);
+            }
         }
     }
     EXPECT_EQ(read_profile_string(dir / "many.ini", "n69999", "k", 80).value, "69999");
