@@ -317,7 +317,7 @@ TEST_F(EmfPlayer, DrawnAtTheSizeShown) {
 TEST_F(EmfPlayer, WhatAsksTooMuchFailsQuicklyOrDrawsBounded) {
     // The same huge box filled over and over: the pixel budget runs out.
     EXPECT_EQ(error_of(red_brush(1200).times(200, rectangle, {0, 0, 1200, 1200}).bytes()),
-              "Picture in file t.emf is too complex to draw: drawing it would touch more than 108 million pixels "
+              "Picture in file t.emf is too complex to draw: drawing it would touch more than 200 million pixels "
               "for what is shown");
 
     // SaveDC nested 99,000 deep, then a box: drawn.

@@ -88,7 +88,7 @@ Pixmap play(std::string_view emf, const EmfLayout& layout, const std::string& na
             TextRenderer& text) {
     const Size whole{layout.width, layout.height};
     const Size kept = kept_size(whole, shown);
-    WorkBudget budget(name, std::int64_t(kept.width) * kept.height);
+    WorkBudget budget(name, std::int64_t(kept.width) * kept.height, metafile_pixels_per_shown_pixel);
     const bool fitted = !(shown.top_left.width > 0 && shown.top_left.height > 0);
     const Size drawn = fitted ? kept : whole;
     EmfPlacement placement;

@@ -10,9 +10,9 @@ namespace skarvel::media_detail {
     throw PictureError("Picture in file " + name + " is too complex to draw: " + why);
 }
 
-WorkBudget::WorkBudget(const std::string& name, std::int64_t shown_pixels)
+WorkBudget::WorkBudget(const std::string& name, std::int64_t shown_pixels, std::int64_t per_shown_pixel)
     : name_(name),
-      pixels_(budget_base_pixels + budget_pixels_per_shown_pixel * std::max<std::int64_t>(shown_pixels, 0)),
+      pixels_(budget_base_pixels + per_shown_pixel * std::max<std::int64_t>(shown_pixels, 0)),
       pixels_left_(pixels_) {}
 
 WorkBudget WorkBudget::for_picture(const std::string& name, Size whole, const PictureShown& shown) {

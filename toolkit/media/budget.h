@@ -18,9 +18,13 @@ namespace skarvel::media_detail {
 // control some hundred rows high fits in it many times over.
 inline constexpr std::int64_t budget_base_pixels = 16'000'000;
 // ... and this many for each pixel shown: a picture made smaller to fit
-// (up to about 70 times smaller in area at the limits) or a metafile drawing
-// each pixel a few dozen times over.
+// (up to about 70 times smaller in area at the limits).
 inline constexpr std::int64_t budget_pixels_per_shown_pixel = 64;
+// A metafile's shapes are charged the pixels they paint, and clip art lays
+// shape upon shape across the whole picture: a hundred overlapping layers
+// is drawing, not a bomb, so a metafile may touch this many for each pixel
+// shown (bench/picture-bombs.sh times it).
+inline constexpr std::int64_t metafile_pixels_per_shown_pixel = 128;
 // A metafile may play this many records: far beyond any clip art, and a few
 // tenths of a second of the slowest records.
 inline constexpr std::int64_t budget_records = 100'000;
@@ -35,7 +39,8 @@ class WorkBudget {
 public:
     // `shown_pixels`: the pixels kept of the picture (its part, its fitted
     // size or the whole of it).
-    WorkBudget(const std::string& name, std::int64_t shown_pixels);
+    WorkBudget(const std::string& name, std::int64_t shown_pixels,
+               std::int64_t per_shown_pixel = budget_pixels_per_shown_pixel);
     // The budget for a picture of `whole` size shown as `shown` asks.
     static WorkBudget for_picture(const std::string& name, Size whole, const PictureShown& shown);
 

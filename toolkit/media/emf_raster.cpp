@@ -49,21 +49,29 @@ struct Paint {
     const Canvas* canvas;
     const RasterClip* clip;
     std::uint32_t argb;
+    std::int64_t painted = 0;  // pixels handed to blend_run
 };
 
 void blend_run(const Paint& paint, int y, int x, int end, std::uint32_t coverage) {
     std::uint32_t* row = &paint.canvas->at(0, y);
+    // The inside of an opaque shape covers what lies below: most pixels of
+    // clip art are these, and are written without a blend each.
+    if (coverage == 255 && paint.argb >> 24 == 0xff) {
+        std::fill(row + x, row + end, paint.argb);
+        return;
+    }
     for (; x < end; ++x) row[x] = blend_over(row[x], paint.argb, coverage);
 }
 
 void paint_spans(int y, int count, const FT_Span* spans, void* user) {
-    const Paint& paint = *static_cast<const Paint*>(user);
+    Paint& paint = *static_cast<Paint*>(user);
     const Rect& in = paint.clip->include;
     if (y < in.y || y >= in.bottom()) return;
     for (int i = 0; i < count; ++i) {
         int x = std::max<int>(spans[i].x, in.x);
         const int end = std::min<int>(spans[i].x + spans[i].len, in.right());
         if (x >= end) continue;
+        paint.painted += end - x;
         if (paint.clip->excluded.empty()) {
             blend_run(paint, y, x, end, spans[i].coverage);
             continue;
@@ -151,8 +159,13 @@ struct Rasterizer::Library {
         if (ft) FT_Done_FreeType(ft);
     }
 
-    // Renders `outline` (its points in canvas pixels, 26.6) with every
-    // pixel it may touch counted first.
+    // Renders `outline` (its points in canvas pixels, 26.6), counting the
+    // rows and columns the rasterizer may sweep before and the pixels it
+    // paints after: the
+    // pixels of one shape are at most those of the canvas, so a budget run
+    // out fails within one shape's drawing. Counting the shape's box instead
+    // would charge an outline (a pen's stroke, a ring) for the inside it
+    // never touches, and refuse clip art that draws each pixel a few times.
     void render(const Canvas& canvas, const RasterClip& clip, FT_Outline& outline, std::uint32_t argb,
                 WorkBudget& budget) {
         if (outline.n_points == 0 || canvas.empty()) return;
@@ -165,7 +178,7 @@ struct Rasterizer::Library {
                            top = std::max<std::int64_t>(in.y, box.yMin >> 6),
                            bottom = std::min<std::int64_t>(in.bottom(), (box.yMax + 63) >> 6);
         if (left >= right || top >= bottom) return;
-        budget.touch((right - left) * (bottom - top));
+        budget.touch((right - left) + (bottom - top));
         RasterClip inside{in, clip.excluded};
         Paint paint{&canvas, &inside, argb};
         FT_Raster_Params params{};
@@ -176,6 +189,7 @@ struct Rasterizer::Library {
         params.clip_box = {static_cast<FT_Pos>(left), static_cast<FT_Pos>(top), static_cast<FT_Pos>(right),
                            static_cast<FT_Pos>(bottom)};
         FT_Outline_Render(ft, &outline, &params);  // a shape it cannot draw is left out
+        budget.touch(paint.painted);
     }
 };
 
