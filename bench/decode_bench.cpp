@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "toolkit/media.h"
+#include "bench/emf_200.h"
 #include "bench/stats.h"
 
 namespace {
@@ -123,5 +124,27 @@ BENCHMARK(BM_DecodeJpegShown)->Apply(skarvel_bench::spread)
     ->Args({1920, 1080, 1})
     ->Args({4000, 3000, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// The 200-polygon metafile (bench/emf_200.h, 16384 x 6103) played as a
+// screenshot (its top-left 220 x 165 at its own scale) and fitted to a
+// 1024 x 740 work area, as the picture window shows it.
+void BM_PlayEmf200(benchmark::State& state) {
+    static const std::string bytes = skarvel_bench::emf_200();
+    const skarvel::PictureShown shown =
+        state.range(0) == 0 ? skarvel::PictureShown{{220, 165}, {}} : skarvel::PictureShown{{}, {1024, 740}};
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        try {
+            skarvel::Pixmap picture = media().decode_picture(skarvel::PictureFormat::emf, bytes, "emf-200.emf", shown);
+            kept = picture.pixels.size();
+            benchmark::DoNotOptimize(picture.pixels.data());
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+    state.counters["kept_px"] = double(kept);
+}
+BENCHMARK(BM_PlayEmf200)->Apply(skarvel_bench::spread)->ArgName("fit")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,8 @@
 //   make_pictures gif-claim FILE     a GIF of a few dozen bytes claiming 16384 x 6103
 //   make_pictures bmp-claim FILE     an RLE bitmap of a few dozen bytes claiming 16384 x 6103
 //   make_pictures png-photo W H FILE a PNG with a photo's noise and edges
+//   make_pictures emf-200 FILE       an EMF of 200 large five-point polygons in
+//                                    two colours, on a 16384 x 6103 frame (12 KB)
 #include <png.h>
 
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "bench/emf_200.h"
 
 namespace {
 
@@ -96,9 +100,10 @@ int main(int argc, char** argv) {
     if (kind == "png-claim" && argc == 3) ok = write_png(argv[2], 16384, 6103, false);
     else if (kind == "gif-claim" && argc == 3) ok = write_all(argv[2], gif_claim());
     else if (kind == "bmp-claim" && argc == 3) ok = write_all(argv[2], bmp_claim());
+    else if (kind == "emf-200" && argc == 3) ok = write_all(argv[2], skarvel_bench::emf_200());
     else if (kind == "png-photo" && argc == 5) ok = write_png(argv[4], std::atoi(argv[2]), std::atoi(argv[3]), true);
     else {
-        std::fprintf(stderr, "usage: make_pictures png-claim|gif-claim|bmp-claim FILE, or png-photo W H FILE\n");
+        std::fprintf(stderr, "usage: make_pictures png-claim|gif-claim|bmp-claim|emf-200 FILE, or png-photo W H FILE\n");
         return 2;
     }
     if (!ok) std::fprintf(stderr, "make_pictures: cannot write the picture\n");

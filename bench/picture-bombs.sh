@@ -12,13 +12,17 @@
 #
 # Cases: jpeg-220 (the floor), png/gif/bmp claiming 16384 x 6103 (100
 # million pixels), jpeg-4000 and png-4000 (4000 x 3000 photos as the
-# screenshot), and growing: a 50 MB category file appended to every 0.5 s
-# while four slots are clicked (against the same file still).
+# screenshot), emf-200 (200 polygons on a 16384 x 6103 frame, 12 KB), and
+# growing: a 50 MB category file appended to every 0.5 s while four slots
+# are clicked (against the same file still). CASES (a list of the names
+# above, or "all") picks some: CASES="jpeg-220 growing" sh bench/picture-bombs.sh
 set -eu
 cd "$(dirname "$0")/.."
 build=build-bench
 runs="${1:-5}"
 other="${2:-}"
+cases="${CASES:-all}"
+wanted() { [ "$cases" = all ] || case " $cases " in *" $1 "*) true ;; *) false ;; esac; }
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSKARVEL_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target skarvel-tool skarvel_make_jpeg skarvel_make_pictures >/dev/null
 tool="$(pwd)/$build/tools/skarvel-tool"
@@ -35,7 +39,8 @@ cp -R sample/collection "$work/c"
 "$make" png-claim "$work/c/png-claim.png"
 "$make" gif-claim "$work/c/gif-claim.gif"
 "$make" bmp-claim "$work/c/bmp-claim.bmp"
-for f in "$work"/c/*.jpg "$work"/c/*.png "$work"/c/*.gif "$work"/c/*.bmp; do
+"$make" emf-200 "$work/c/emf-200.emf"
+for f in "$work"/c/*.jpg "$work"/c/*.png "$work"/c/*.gif "$work"/c/*.bmp "$work"/c/*.emf; do
   echo "$(basename "$f"): $(stat -c %s "$f") bytes"
 done
 printf 'click game1\nclick screenshot\n' > "$work/click.script"
@@ -58,7 +63,8 @@ summary() {  # label, then "seconds kilobytes" pairs
 }
 
 echo "case                           wall min / median / max      peak memory min / median / max"
-for case in jpeg-220.jpg png-claim.png gif-claim.gif bmp-claim.bmp jpeg-4000.jpg png-4000.png; do
+for case in jpeg-220.jpg png-claim.png gif-claim.gif bmp-claim.bmp jpeg-4000.jpg png-4000.png emf-200.emf; do
+  wanted "${case%.*}" || continue
   dir="$work/case-$case"
   rm -rf "$dir"; cp -R "$work/c" "$dir"
   for f in "$dir"/data/*.ini; do
@@ -82,6 +88,7 @@ done
 
 # A category file of 50 MB: four slots clicked, the file still, then being
 # appended to every half second.
+wanted growing || exit 0
 dir="$work/grow"
 cp -R "$work/c" "$dir"
 big="$dir/data/zaidimai.ini"

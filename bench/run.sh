@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the benchmarks (Release, build-bench/) and runs them all: start-up to
 # first frame of the program and of the portable program (scripts/build-portable.sh)
-# against the floor, then the micro-benchmarks, five repetitions
+# against the floor, then the micro-benchmarks and the slot click in a real
+# window (bench/window-clicks.sh), five repetitions
 # each (min, median and max of the five are printed). Everything goes to the
 # terminal and to build-bench/bench-results.txt.
 #
@@ -60,6 +61,9 @@ ratios() {
   ratios "$build/skarvel_bench_profile.csv"
   echo
   micro skarvel_bench_ui
+  echo
+  # The same click in a real window (Xvfb), with big screenshots.
+  sh bench/window-clicks.sh 5
   echo
   micro skarvel_bench_decode
   ratios "$build/skarvel_bench_decode.csv"
