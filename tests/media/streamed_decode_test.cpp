@@ -443,11 +443,10 @@ TEST_F(Streamed, PngFromAFileReadsOnlyTheRowsShown) {
 // rows than the size shown can pay for, or an interlaced picture too large
 // to hold until its last pass.
 TEST_F(Streamed, WorkOverBudgetIsTooComplexToDraw) {
+    // Made smaller to fit, a picture within the limits is paid its own
+    // rows: drawn however small it is shown, as in part.
     const std::string wide = make_png(16384, 1100, PngKind::rgb, false);  // 18 million pixels
-    EXPECT_EQ(error_of([&] { media->decode_picture(PictureFormat::png, wide, "w.png", {{}, {16, 16}}); }),
-              "Picture in file w.png is too complex to draw: drawing it would touch more than 16 million pixels for "
-              "what is shown");
-    // The same picture shown larger, or in part, is drawn.
+    EXPECT_EQ(media->decode_picture(PictureFormat::png, wide, "w.png", {{}, {16, 16}}).width, 16);
     EXPECT_EQ(media->decode_picture(PictureFormat::png, wide, "w.png", {{}, {1024, 740}}).width, 1024);
     EXPECT_EQ(media->decode_picture(PictureFormat::png, wide, "w.png", {{220, 165}, {}}).height, 165);
 

@@ -17,7 +17,19 @@ WorkBudget::WorkBudget(const std::string& name, std::int64_t shown_pixels, std::
 
 WorkBudget WorkBudget::for_picture(const std::string& name, Size whole, const PictureShown& shown) {
     const Size kept = kept_size(whole, shown);
-    return WorkBudget(name, std::int64_t(kept.width) * kept.height);
+    WorkBudget budget(name, std::int64_t(kept.width) * kept.height);
+    // Made smaller to fit, each row of the picture is decoded and averaged
+    // in once: work the limits on a picture's size already bound (under a
+    // second and a half for the largest, with nothing of its size held), so
+    // a picture within them is drawn however much smaller it is shown. The
+    // budget is then left for what a file can ask beyond its rows.
+    const bool part = shown.top_left.width > 0 && shown.top_left.height > 0;
+    if (!part && kept != whole) {
+        const std::int64_t rows = std::int64_t(whole.width) * whole.height;
+        budget.pixels_ += rows;
+        budget.pixels_left_ += rows;
+    }
+    return budget;
 }
 
 void WorkBudget::over_pixels() const {

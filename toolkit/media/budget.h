@@ -17,8 +17,8 @@ namespace skarvel::media_detail {
 // rows of the largest picture the limits accept, 16384 pixels wide, for a
 // control some hundred rows high fits in it many times over.
 inline constexpr std::int64_t budget_base_pixels = 16'000'000;
-// ... and this many for each pixel shown: a picture made smaller to fit
-// (up to about 70 times smaller in area at the limits).
+// ... and this many for each pixel shown (a picture made smaller to fit is
+// given its own pixels besides: for_picture).
 inline constexpr std::int64_t budget_pixels_per_shown_pixel = 64;
 // A metafile's shapes are charged the pixels they paint, and clip art lays
 // shape upon shape across the whole picture: a hundred overlapping layers
@@ -41,7 +41,8 @@ public:
     // size or the whole of it).
     WorkBudget(const std::string& name, std::int64_t shown_pixels,
                std::int64_t per_shown_pixel = budget_pixels_per_shown_pixel);
-    // The budget for a picture of `whole` size shown as `shown` asks.
+    // The budget for a picture of `whole` size shown as `shown` asks: made
+    // smaller to fit, its own pixels are added.
     static WorkBudget for_picture(const std::string& name, Size whole, const PictureShown& shown);
 
     // Counts `count` pixels touched; over budget, throws PictureError.
