@@ -215,8 +215,91 @@ void Rasterizer::fill(const Canvas& canvas, const RasterClip& clip, const Shape&
     library_->render(canvas, clip, outline, argb, budget);
 }
 
+namespace {
+
+// The part of the segment from (x0, y0) to (x1, y1) inside `box` (Liang and
+// Barsky): false when none of it is.
+bool clip_segment(double& x0, double& y0, double& x1, double& y1, const Rect& box) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - box.x, box.right() - x0, y0 - box.y, box.bottom() - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    x1 = x0 + t1 * dx, y1 = y0 + t1 * dy;
+    x0 = x0 + t0 * dx, y0 = y0 + t0 * dy;
+    return true;
+}
+
+bool inside_clip(const RasterClip& clip, int x, int y) {
+    if (x < clip.include.x || y < clip.include.y || x >= clip.include.right() || y >= clip.include.bottom())
+        return false;
+    for (const Rect& r : clip.excluded)
+        if (x >= r.x && y >= r.y && x < r.right() && y < r.bottom()) return false;
+    return true;
+}
+
+// A pen one pixel wide along straight sides: the pixels each side passes
+// through, one per step along its longer axis, as the system draws such a
+// pen (without smoothing, the side's last pixel left to the next side). The
+// outline rasterizer would spend far longer on a hairline across a large
+// picture than on filling the shape it outlines.
+void hairline(const Canvas& canvas, const RasterClip& clip, const Figure& f, std::uint32_t argb,
+              WorkBudget& budget) {
+    const Rect box = clip.include.intersect(canvas.bounds());
+    if (box.empty()) return;
+    const std::size_t n = f.points.size();
+    const std::size_t sides = f.closed ? n : n - 1;
+    for (std::size_t i = 0; i < sides; ++i) {
+        const PathPoint& a = f.points[i];
+        const PathPoint& b = f.points[(i + 1) % n];
+        double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+        if (!(x0 == x0 && y0 == y0 && x1 == x1 && y1 == y1)) continue;  // NaN
+        const double steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        if (steps < 0.5) continue;
+        const double sx = (x1 - x0) / steps, sy = (y1 - y0) / steps;
+        // Only the steps inside the picture are walked.
+        double cx0 = x0, cy0 = y0, cx1 = x1, cy1 = y1;
+        if (!clip_segment(cx0, cy0, cx1, cy1, box)) continue;
+        const double first = std::floor(std::max(std::abs(cx0 - x0), std::abs(cy0 - y0)));
+        const double last = std::min(steps, std::ceil(std::max(std::abs(cx1 - x0), std::abs(cy1 - y0))));
+        if (last <= first) continue;
+        budget.touch(static_cast<std::int64_t>(last - first) + 1);
+        for (double k = first; k < last; ++k) {
+            const int x = static_cast<int>(std::floor(x0 + k * sx)), y = static_cast<int>(std::floor(y0 + k * sy));
+            if (!inside_clip(clip, x, y)) continue;
+            std::uint32_t& pixel = canvas.at(x, y);
+            pixel = blend_over(pixel, argb, 255);
+        }
+    }
+}
+
+// Straight sides only, and not a dot (which the stroker draws as a round
+// or square blot).
+bool straight(const Figure& f) {
+    return f.points.size() != 1 &&
+           std::none_of(f.points.begin(), f.points.end(), [](const PathPoint& p) { return p.control; });
+}
+
+}  // namespace
+
 void Rasterizer::stroke(const Canvas& canvas, const RasterClip& clip, const Shape& shape, const Stroke& pen,
                         std::uint32_t argb, WorkBudget& budget) {
+    if (pen.width <= 1 && std::all_of(shape.begin(), shape.end(), straight)) {
+        for (const Figure& f : shape) {
+            budget.touch(static_cast<std::int64_t>(f.points.size()));
+            if (!f.points.empty()) hairline(canvas, clip, f, argb, budget);
+        }
+        return;
+    }
     FT_Stroker stroker = library_->stroker;
     const double width = std::clamp(pen.width, 1.0, coordinate_limit / 4);
     const FT_Stroker_LineCap cap = pen.cap == LineCap::round    ? FT_STROKER_LINECAP_ROUND
