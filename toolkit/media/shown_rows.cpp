@@ -138,13 +138,6 @@ std::uint32_t* ShownRows::part_row(int y) {
     return &out_.at(0, y);
 }
 
-void ShownRows::put_all(const Pixmap& picture) {
-    for (int y = 0; y < std::min(picture.height, rows_needed_); ++y) {
-        std::memcpy(row_.data(), &picture.at(0, y), std::size_t(std::min(picture.width, whole_.width)) * 4);
-        put(y);
-    }
-}
-
 Pixmap ShownRows::finish(std::uint32_t fill) {
     if (scaling_) {
         std::vector<std::uint32_t> filled(std::size_t(whole_.width), fill);

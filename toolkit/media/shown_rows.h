@@ -49,10 +49,6 @@ public:
     // Counts work done besides the rows put.
     void count_work(std::int64_t pixels) { budget_.touch(pixels); }
 
-    // Puts each row of `picture`, the whole of this one, for decoders that
-    // can only decode whole.
-    void put_all(const Pixmap& picture);
-
     // The picture; rows never put are filled with `fill` first.
     Pixmap finish(std::uint32_t fill);
 

@@ -9,7 +9,9 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "toolkit/media/budget.h"
 #include "toolkit/media/gif_walk.h"
 #include "toolkit/media/shown_rows.h"
 
@@ -54,9 +56,12 @@ private:
 
 }  // namespace
 
-// The whole image, then its rows handed on: pictures on Windows are decoded
-// whole (the streamed decoders are Linux's).
-static Pixmap whole_gif_image(std::string_view gif, const GifImage& image, std::uint32_t& fill) {
+// Rows are handed on as they are decoded, in the order stored: an
+// interlaced picture's in four passes, each row whole. A part from the top
+// stops after its last row; an interlaced picture made smaller holds its
+// colour indices (a byte a pixel) until the last pass, up to a bound, as
+// the Linux decoder does.
+std::uint32_t decode_gif_image(std::string_view gif, const GifImage& image, const std::string& name, ShownRows& rows) {
     std::array<std::uint32_t, 256> palette;
     palette.fill(0xff000000u);
     const std::uint32_t local = byte_at(gif, image.descriptor + 9);
@@ -74,18 +79,42 @@ static Pixmap whole_gif_image(std::string_view gif, const GifImage& image, std::
                      byte_at(gif, map_at + 3 * i + 2);
     if (image.transparent >= 0) palette[image.transparent & 0xff] &= 0x00ffffffu;
 
-    fill = palette[0];
-    Pixmap out(image.width, image.height, palette[0]);
+    // Rows the data does not reach show colour 0.
+    const std::uint32_t fill = palette[0];
     const int min_size = int(byte_at(gif, image.data));
-    if (min_size < 1 || min_size > 11 || image.width <= 0) return out;
+    if (min_size < 1 || min_size > 11 || image.width <= 0) return fill;
 
-    int x = 0, row = 0, pass = 0;
+    const bool hold = image.interlaced && rows.scales();
+    const std::int64_t held = hold ? std::int64_t(image.width) * image.height : 0;
+    if (held > max_held_interlaced_pixels)
+        too_complex(name, "it is interlaced, and making it smaller needs more than " +
+                              std::to_string(max_held_interlaced_pixels / 1'000'000) + " million pixels held");
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(held));
+    std::vector<bool> decoded(hold ? std::size_t(image.height) : 0);
+    std::vector<std::uint8_t> line(std::size_t(image.width), 0);
+    const int needed = image.interlaced ? image.height : rows.rows_needed();
+
+    int x = 0, row = 0, pass = 0, rows_done = 0;
+    // The row decoded so far (the rest of it colour 0) handed on.
+    const auto hand_on = [&] {
+        if (hold) {
+            std::copy(line.begin(), line.end(), indices.begin() + std::ptrdiff_t(row) * image.width);
+            decoded[std::size_t(row)] = true;
+            rows.count_work(image.width);
+        } else {
+            std::uint32_t* to = rows.row();
+            for (int i = 0; i < image.width; ++i) to[i] = palette[line[std::size_t(i)]];
+            rows.put(row);
+        }
+        std::fill(line.begin(), line.end(), std::uint8_t(0));
+    };
     const auto put = [&](std::uint8_t index) {
         if (row < 0) return;
-        out.pixels[std::size_t(row) * std::size_t(image.width) + std::size_t(x)] = palette[index];
+        line[std::size_t(x)] = index;
         if (++x == image.width) {
             x = 0;
-            row = next_gif_row(row, pass, image);
+            hand_on();
+            row = ++rows_done < needed ? next_gif_row(row, pass, image) : -1;
         }
     };
 
@@ -133,12 +162,15 @@ static Pixmap whole_gif_image(std::string_view gif, const GifImage& image, std::
         }
         previous = code;
     }
-    return out;
-}
-
-std::uint32_t decode_gif_image(std::string_view gif, const GifImage& image, const std::string&, ShownRows& rows) {
-    std::uint32_t fill = 0xff000000u;
-    rows.put_all(whole_gif_image(gif, image, fill));
+    // Data cut short or damaged inside a row: what was decoded of it stays.
+    if (row >= 0 && x > 0) hand_on();
+    for (int y = 0; hold && y < image.height; ++y) {
+        if (!decoded[std::size_t(y)]) continue;
+        std::uint32_t* to = rows.row();
+        const std::uint8_t* from = &indices[std::size_t(y) * std::size_t(image.width)];
+        for (int i = 0; i < image.width; ++i) to[i] = palette[from[i]];
+        rows.put(y);
+    }
     return fill;
 }
 

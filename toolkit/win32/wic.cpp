@@ -10,14 +10,17 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/error.h"
+#include "toolkit/media/budget.h"
 #include "toolkit/media/internal.h"
 #include "toolkit/media/shown_rows.h"
 #include "toolkit/win32/com.h"
@@ -37,47 +40,76 @@ std::string hresult_text(HRESULT hr) {
     return text;
 }
 
-ComPtr<IWICImagingFactory> factory(const std::string& name) {
-    ComPtr<IWICImagingFactory> f;
+void make_factory(const std::string& name, ComPtr<IWICImagingFactory>& f) {
     const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                         reinterpret_cast<void**>(f.put()));
     if (FAILED(hr))
         throw PictureError("Cannot decode the picture in file " + name + " (Windows Imaging is missing: " +
                            hresult_text(hr) + ")");
-    return f;
 }
 
-// The first frame of `bytes` through the decoder of `container`, as
-// 0xAARRGGBB (straight alpha, opaque where the format has none).
-Pixmap decode_with_wic(const GUID& container, std::string_view bytes, const std::string& name) {
-    if (bytes.size() > UINT_MAX) throw PictureError("File " + name + " is too large to be a picture");
-    ComThread com;
-    ComPtr<IWICImagingFactory> wic = factory(name);
-    ComPtr<IWICStream> stream;
-    HRESULT hr = wic->CreateStream(stream.put());
-    if (SUCCEEDED(hr))
-        hr = stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), DWORD(bytes.size()));
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (SUCCEEDED(hr)) hr = wic->CreateDecoder(container, nullptr, decoder.put());
-    if (SUCCEEDED(hr)) hr = decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand);
-    ComPtr<IWICBitmapFrameDecode> frame;
-    if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, frame.put());
-    UINT width = 0, height = 0;
-    if (SUCCEEDED(hr)) hr = frame->GetSize(&width, &height);
-    if (FAILED(hr)) damaged(name, "cannot be decoded: " + hresult_text(hr));
-    check_size(name, width, height);
-    ComPtr<IWICFormatConverter> converter;
-    hr = wic->CreateFormatConverter(converter.put());
-    if (SUCCEEDED(hr))
-        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
-    Pixmap out(static_cast<int>(width), static_cast<int>(height));
-    if (SUCCEEDED(hr))
-        hr = converter->CopyPixels(nullptr, width * 4, UINT(out.pixels.size() * 4),
-                                   reinterpret_cast<BYTE*>(out.pixels.data()));
-    if (FAILED(hr)) damaged(name, "cannot be decoded: " + hresult_text(hr));
-    return out;
-}
+// The first frame of `bytes` through the decoder of `container`, turned to
+// 0xAARRGGBB words (straight alpha, opaque where the format has none).
+// COM is started first and the interfaces are let go before it ends.
+class WicFrame {
+public:
+    WicFrame(const GUID& container, std::string_view bytes, const std::string& name) : name_(name) {
+        if (bytes.size() > UINT_MAX) throw PictureError("File " + name + " is too large to be a picture");
+        make_factory(name, wic_);
+        HRESULT hr = wic_->CreateStream(stream_.put());
+        if (SUCCEEDED(hr))
+            hr = stream_->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                               DWORD(bytes.size()));
+        if (SUCCEEDED(hr)) hr = wic_->CreateDecoder(container, nullptr, decoder_.put());
+        if (SUCCEEDED(hr)) hr = decoder_->Initialize(stream_.get(), WICDecodeMetadataCacheOnDemand);
+        if (SUCCEEDED(hr)) hr = decoder_->GetFrame(0, frame_.put());
+        UINT width = 0, height = 0;
+        if (SUCCEEDED(hr)) hr = frame_->GetSize(&width, &height);
+        if (FAILED(hr)) damaged(name, "cannot be decoded: " + hresult_text(hr));
+        check_size(name, width, height);
+        size_ = {int(width), int(height)};
+        hr = wic_->CreateFormatConverter(converter_.put());
+        if (SUCCEEDED(hr))
+            hr = converter_->Initialize(frame_.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
+                                        0.0, WICBitmapPaletteTypeCustom);
+        if (FAILED(hr)) damaged(name, "cannot be decoded: " + hresult_text(hr));
+    }
+
+    Size size() const { return size_; }
+
+    // The rows from the top that `rows` needs, a strip at a time: what is
+    // held is a strip, and WIC is asked for no row below the last needed.
+    void copy_rows(ShownRows& rows) {
+        const int width = size_.width;
+        const int needed = rows.rows_needed();
+        const int strip = std::max(1, std::min(needed, strip_pixels / width));
+        std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(strip));
+        for (int y = 0; y < needed; y += strip) {
+            const int count = std::min(strip, needed - y);
+            const WICRect rect{0, y, width, count};
+            const HRESULT hr = converter_->CopyPixels(&rect, UINT(width) * 4, UINT(width) * 4 * UINT(count),
+                                                      reinterpret_cast<BYTE*>(pixels.data()));
+            if (FAILED(hr)) damaged(name_, "cannot be decoded: " + hresult_text(hr));
+            for (int r = 0; r < count; ++r) {
+                std::memcpy(rows.row(), &pixels[std::size_t(r) * std::size_t(width)], std::size_t(width) * 4);
+                rows.put(y + r);
+            }
+        }
+    }
+
+private:
+    // A strip of about a megabyte.
+    static constexpr int strip_pixels = 256 * 1024;
+
+    const std::string& name_;
+    ComThread com_;
+    ComPtr<IWICImagingFactory> wic_;
+    ComPtr<IWICStream> stream_;
+    ComPtr<IWICBitmapDecoder> decoder_;
+    ComPtr<IWICBitmapFrameDecode> frame_;
+    ComPtr<IWICFormatConverter> converter_;
+    Size size_;
+};
 
 // Whether the JPEG's entropy-coded data reaches the end-of-image marker.
 // Markers are walked by their lengths up to the first scan; inside a scan
@@ -114,21 +146,30 @@ bool jpeg_reaches_end(std::string_view b) {
 
 }  // namespace
 
+// Rows are handed on a strip at a time, so no more than a strip and what is
+// shown is held: the top rows of a part, or the picture area-averaged as
+// its rows arrive, within the same work budget as on Linux.
 Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const PictureShown& shown) {
     check_magic(bytes, "\xff\xd8\xff", "JPEG", name);
     if (!jpeg_reaches_end(bytes)) damaged(name, "Premature end of JPEG file");
-    Pixmap whole = decode_with_wic(GUID_ContainerFormatJpeg, bytes, name);
-    if (shown.top_left.width > 0 && shown.top_left.height > 0) return crop_top_left(std::move(whole), shown.top_left);
-    if (shown.fit.width > 0 && shown.fit.height > 0) return shrink_to_fit(std::move(whole), shown.fit);
-    return whole;
+    WicFrame frame(GUID_ContainerFormatJpeg, bytes, name);
+    WorkBudget budget = WorkBudget::for_picture(name, frame.size(), shown);
+    ShownRows rows(frame.size(), shown, budget);
+    frame.copy_rows(rows);
+    return rows.finish(0);
 }
 
 Pixmap decode_jpeg(PictureStream& file, const std::string& name, const PictureShown& shown) {
     return decode_jpeg(file.read_rest(), name, shown);
 }
 
+// WIC reads from memory: the whole file is read, and its rows decoded no
+// further than shown.
 void read_png(PictureStream& file, const std::string& name, ShownRows& rows) {
-    rows.put_all(decode_with_wic(GUID_ContainerFormatPng, file.read_rest(), name));
+    const std::string bytes = file.read_rest();
+    WicFrame frame(GUID_ContainerFormatPng, bytes, name);
+    if (frame.size() != rows.whole()) damaged(name, "its header is not valid");
+    frame.copy_rows(rows);
 }
 
 }  // namespace skarvel::media_detail
