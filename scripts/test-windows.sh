@@ -26,6 +26,8 @@
 #   - deep folders: paths over 260 characters, and the working folder's
 #     limit (tests/windows/long_paths.sh);
 #   - at 192 DPI: twice the size, sharp text (tests/windows/hidpi.sh);
+#   - a picture larger than the screen: its window fits the work area with
+#     its frame (tests/windows/big_picture.sh);
 #   - the windows through Active Accessibility: a client walks the tree and
 #     does a list item's default action (tests/windows/accessibility.sh).
 # The Wine prefix is made once and kept in the build folder, keyed on Wine's
@@ -125,7 +127,7 @@ else
   echo "FAIL accessibility (Wine)"; tail -n 40 "$build/accessibility.log"; failed=1
 fi
 sh tests/windows/new_collection.sh "$build" || failed=1
-for test in shell_open long_paths hidpi; do
+for test in shell_open long_paths hidpi big_picture; do
   case $test in
     shell_open) set -- "$build/skarvel.exe" "$build/report_start.exe" ;;
     *) set -- "$build/skarvel.exe" ;;

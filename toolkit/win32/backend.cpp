@@ -269,6 +269,15 @@ public:
                 int(r.bottom - r.top) / scale_};
     }
 
+    // The frame the window is sized with (its style's, at its monitor's
+    // DPI), rounded up to whole units: a picture fitted to the work area
+    // less this makes a window that fits whole.
+    Size frame_size(WindowId id) override {
+        const RECT f = frame_for(window(id), {0, 0});
+        const int width = int(f.right - f.left), height = int(f.bottom - f.top);
+        return {(std::max(0, width) + scale_ - 1) / scale_, (std::max(0, height) + scale_ - 1) / scale_};
+    }
+
     int scale() const override { return scale_; }
 
     WindowSurface surface(WindowId id) override {
