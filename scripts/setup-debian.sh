@@ -4,7 +4,7 @@
 set -e
 packages="
 build-essential cmake pkg-config
-libsdl2-dev libgif-dev libturbojpeg0-dev libjpeg-dev libfontconfig-dev libx11-dev libxtst-dev libpng-dev libfreetype-dev
+libsdl2-dev libgif-dev libturbojpeg0-dev libjpeg-dev libfontconfig-dev libx11-dev libxtst-dev libpng-dev libfreetype-dev libxfixes-dev
 fonts-liberation2 fonttools fonts-dejavu-core xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xdotool x11-apps x11-utils x11-xserver-utils openbox imagemagick time

@@ -22,20 +22,8 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$(readlink -f "$0")")/../e2e/lib.sh"
 
-# A click focuses and raises the window clicked, as desktops do.
-cat > "$work/rc.xml" <<'EOF'
-<?xml version="1.0"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <mouse><context name="Client">
-    <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-  </context></mouse>
-</openbox_config>
-EOF
-openbox --config-file "$work/rc.xml" > "$work/openbox.log" 2>&1 &
-others="$others $!"
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 30 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+. "$(dirname "$(readlink -f "$0")")/openbox.sh"
+start_openbox
 
 # The first games entry gets a big picture of 3000 x 2000: left half red,
 # right half blue.

@@ -173,6 +173,10 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_APP_NAME, app_name_.c_str());
+        // SDL drops a click that comes with the window getting the focus:
+        // under a click-to-focus window manager, a slot clicked in the
+        // browser while the picture window had the focus did nothing.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // SDL would turn SIGTERM and Ctrl+C into a quit event, which only an
         // idle event loop reads: a program busy in a picture or stalled on a
         // scratched disc would not end. Ours end it at once instead.
@@ -252,6 +256,15 @@ public:
             Point p = centred_over(owner, {size.width * scale_, size.height * scale_});
             x = p.x;
             y = p.y;
+        } else {
+            // Centred, a window larger than the work area would hang over
+            // its edges, the title bar (by which it is moved) above the top
+            // one: on that side it starts at the work area's edge instead.
+            SDL_Rect area;
+            if (SDL_GetDisplayUsableBounds(0, &area) == 0) {
+                if (size.width * scale_ > area.w) x = area.x;
+                if (size.height * scale_ > area.h) y = area.y;
+            }
         }
         SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), x, y, size.width * scale_, size.height * scale_, flags);
         // A window the display will not make: nothing, not even the error box, can be shown.
