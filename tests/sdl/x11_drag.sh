@@ -10,6 +10,8 @@
 # - from the screenshot: the picture window does not open;
 # - from the action button: drawn pressed while the pointer is over it, not
 #   pressed once it leaves, and nothing is opened; a click opens.
+# And a click on the browser while the picture window has the focus is a
+# click, not only the focus changing.
 # usage: x11_drag.sh SKARVEL COLLECTION   (on a virtual display of 1024 x 768)
 set -u
 program="$1"; collection="$2"
@@ -116,6 +118,18 @@ same_as "$work/button.png" 664 400 105 29 || fail "the action button is drawn pr
 xdotool click 1
 wait_for 5 test -s "$work/opened.log" || fail "a click on the action button opened nothing"
 echo "dragged out of the action button: pressed only while over it, nothing opened; a click opens $(cat "$work/opened.log")"
+
+# ---- a click that focuses the browser -------------------------------------
+# The picture window open, and with the focus: a click on a slot of the
+# browser shows that entry at once (the list's white frame moves there).
+click_at 300 250
+wait_for 5 sh -c '[ -n "$(xdotool search --onlyvisible --name "^pic$")" ]' || fail "the picture window did not appear"
+sleep 0.5
+crop "$work/slot2.png" 18 191 80 20
+click_at 60 205
+sleep 0.5
+same_as "$work/slot2.png" 18 191 80 20 && fail "the click that focused the browser did not reach the second slot"
+echo "a click on the browser while the picture window has the focus reaches the slot"
 
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 grep -qi -E 'error|sanitizer' "$work/skarvel.log" && fail "the program wrote: $(cat "$work/skarvel.log")"
