@@ -29,19 +29,19 @@ add_test(NAME sdl.x11_small_work_area
   COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/x11_small_area.sh
           $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection
           "<margins><top>100</top><bottom>300</bottom><left>200</left><right>200</right></margins>")
-set_tests_properties(sdl.x11_small_screen sdl.x11_small_work_area PROPERTIES LABELS sdl TIMEOUT 120)
+# ... and one smaller than the picture window's frame.
+add_test(NAME sdl.x11_tiny_work_area
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/x11_small_area.sh
+          $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection
+          "<margins><top>379</top><bottom>379</bottom><left>507</left><right>507</right></margins>")
+set_tests_properties(sdl.x11_small_screen sdl.x11_small_work_area sdl.x11_tiny_work_area PROPERTIES LABELS sdl TIMEOUT 120)
 # A cursor theme missing or broken: X's own cursors stand in.
-pkg_check_modules(XFIXES REQUIRED IMPORTED_TARGET xfixes)
+pkg_check_modules(XFIXES REQUIRED IMPORTED_TARGET x11 xfixes)
 add_executable(cursor_image ${CMAKE_CURRENT_LIST_DIR}/cursor_image.c)
-target_link_libraries(cursor_image PRIVATE PkgConfig::X11 PkgConfig::XFIXES)
+target_link_libraries(cursor_image PRIVATE PkgConfig::XFIXES)
 foreach(case empty missing broken)
   add_test(NAME sdl.x11_cursor_theme_${case}
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/x11_cursor_theme.sh
             $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection $<TARGET_FILE:cursor_image> ${case})
   set_tests_properties(sdl.x11_cursor_theme_${case} PROPERTIES LABELS sdl TIMEOUT 120)
 endforeach()
-add_test(NAME sdl.x11_tiny_work_area
-  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24" sh ${CMAKE_CURRENT_LIST_DIR}/x11_small_area.sh
-          $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection
-          "<margins><top>379</top><bottom>379</bottom><left>507</left><right>507</right></margins>")
-set_tests_properties(sdl.x11_tiny_work_area PROPERTIES LABELS sdl TIMEOUT 120)
