@@ -12,7 +12,7 @@ clang libclang-rt-14-dev strace
 xorriso lintian desktop-file-utils
 debootstrap
 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine
-sway grim wtype adwaita-icon-theme libwayland-dev libegl-mesa0 python3
+sway grim wtype adwaita-icon-theme libwayland-dev wayland-protocols libegl-mesa0 python3
 at-spi2-core dbus-daemon dbus-bin python3-gi gir1.2-atspi-2.0 procps
 "
 missing=""

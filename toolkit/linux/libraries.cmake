@@ -22,12 +22,15 @@ target_link_libraries(skarvel_media PUBLIC skarvel_toolkit
   PRIVATE PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::TURBOJPEG PkgConfig::JPEG
           PkgConfig::PNG GIF::GIF skarvel_fontconfig_header skarvel_fonts)
 
-# Real windows. Xlib for what SDL does not tell the window manager (owner, icon name).
+# Real windows on X11. Xlib for what SDL does not tell the window manager (owner, icon name).
 skarvel_pkg_library(X11 x11 SHARED)
 file(GLOB sdl_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sdl/backend*.cpp)
 add_library(skarvel_sdl STATIC ${sdl_sources})
 target_link_libraries(skarvel_sdl PUBLIC skarvel_toolkit skarvel_media PRIVATE PkgConfig::SDL2 PkgConfig::X11 ${CMAKE_DL_LIBS})
 
+include(${CMAKE_CURRENT_SOURCE_DIR}/wayland/wayland.cmake)
+
 # The factory that hands them to the program.
 add_library(skarvel_platform STATIC ${CMAKE_CURRENT_SOURCE_DIR}/linux/platform.cpp)
-target_link_libraries(skarvel_platform PUBLIC skarvel_toolkit skarvel_media PRIVATE skarvel_sdl PkgConfig::SDL2)
+target_link_libraries(skarvel_platform PUBLIC skarvel_toolkit skarvel_media PRIVATE skarvel_wayland skarvel_sdl
+  PkgConfig::SDL2)

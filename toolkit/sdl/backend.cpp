@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "toolkit/error.h"
+#include "toolkit/linux/end_on_signals.h"
 #include "toolkit/sdl/backend_scale.h"
 #include "toolkit/sdl/backend_x11.h"
 
@@ -86,7 +87,7 @@ bool library_present(const char* soname) {
 // program links), Xext's XMissingExtension for X11 and Wayland's client
 // library: a machine without one of them gets no window on that system
 // whatever its server offers.
-std::string no_display_reason(const std::string& driver) {
+std::string no_display_reason(const std::string& driver, const std::string& wayland_failure) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && *asked && std::strcmp(asked, "x11") != 0 && std::strcmp(asked, "wayland") != 0)
         return std::string("SDL_VIDEODRIVER=") + asked + " asks for a driver that shows no window";
@@ -103,7 +104,9 @@ std::string no_display_reason(const std::string& driver) {
         else
             why = "no X11 display at DISPLAY=" + x;
         why += "; ";
-        if (wayland.empty())
+        if (!wayland_failure.empty())
+            why += wayland_failure;
+        else if (wayland.empty())
             why += "WAYLAND_DISPLAY is not set";
         else if (!library_present("libwayland-client.so.0"))
             why += "WAYLAND_DISPLAY=" + wayland + " needs libwayland-client.so.0, which is not installed";
@@ -112,24 +115,6 @@ std::string no_display_reason(const std::string& driver) {
     }
     if (!driver.empty()) why += "; SDL offered only its " + driver + " driver";
     return why;
-}
-
-// The program writes nothing and holds nothing that needs closing: the
-// display server lets go of its windows when the connection ends. Status 0,
-// as when the window is closed.
-void end_at_once(int) { _exit(0); }
-
-void end_at_once_on_signals() {
-    struct sigaction action {};
-    action.sa_handler = end_at_once;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : {SIGTERM, SIGINT}) {
-        struct sigaction old {};
-        // A signal ignored by whoever started the program (nohup, a shell's
-        // background job) stays ignored.
-        if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sigaction(signal_number, &action, nullptr);
-    }
 }
 
 // What SDL's Wayland driver lacked to draw: it loads OpenGL's library
@@ -177,6 +162,7 @@ public:
         // under a click-to-focus window manager, a slot clicked in the
         // browser while the picture window had the focus did nothing.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (options.x11_only) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
         // SDL would turn SIGTERM and Ctrl+C into a quit event, which only an
         // idle event loop reads: a program busy in a picture or stalled on a
         // scratched disc would not end. Ours end it at once instead.
@@ -188,7 +174,7 @@ public:
             if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
                 const std::string sdl_error = SDL_GetError();
                 if (!options.real_display) throw ToolkitError("cannot open the display (" + sdl_error + ")");
-                throw ToolkitError("cannot open the display (" + no_display_reason("") + "; SDL: " + sdl_error + ")");
+                throw ToolkitError("cannot open the display (" + no_display_reason("", options.wayland_failure) + "; SDL: " + sdl_error + ")");
             }
         }
         if (options.real_display) {
@@ -197,7 +183,7 @@ public:
             if (name != "x11" && name != "wayland") {
                 SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
                 if (SDL_WasInit(0) == 0) SDL_Quit();
-                throw ToolkitError("cannot open the display (" + no_display_reason(name) + ")");
+                throw ToolkitError("cannot open the display (" + no_display_reason(name, options.wayland_failure) + ")");
             }
         }
         const char* driver = SDL_GetCurrentVideoDriver();

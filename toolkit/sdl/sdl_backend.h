@@ -23,6 +23,10 @@ struct SdlBackendOptions {
     // drivers, which it falls back on when it reaches neither, are refused.
     // The program sets this; tests that run on the dummy driver do not.
     bool real_display = false;
+    // X11 alone: Wayland is drawn on by our own backend (toolkit/wayland/),
+    // and `wayland_failure` says why it was not (empty: not tried).
+    bool x11_only = false;
+    std::string wayland_failure;
 };
 
 // The environment SDL and Xlib read while the display opens: the class the
