@@ -8,18 +8,22 @@ uses it through the compositor: a virtual pointer (tests/wayland/pointer.c)
 moves and clicks as a mouse would, wtype presses keys through a virtual
 keyboard, grim reads the screen and swaymsg the windows' places and focus.
 
-  - SDL picking Wayland itself (no DISPLAY) and told to (SDL_VIDEODRIVER=wayland
-    beside a working DISPLAY): the same frame as on X11;
+  - the program's own Wayland windows, taken where WAYLAND_DISPLAY is set
+    and there is no DISPLAY, and where SDL_VIDEODRIVER=wayland asks for
+    them beside a working DISPLAY: the same frame as on X11;
   - a category button lights under the pointer; the hand cursor over a slot,
     the arrow over the background (the cursor as drawn by the compositor);
   - a slot click shows its entry; a click on the screenshot opens the picture
     window (kept above the browser, focused, the picture's size), Escape
-    closes it and the browser has the focus again;
+    closes it and the browser has the focus again; Alt+2 shows the second
+    category (a key with its modifier, named through xkbcommon);
   - the error box (a collection folder that is not there): shown with its
     text, Escape ends the program with status 1;
-  - no way to draw (no EGL library, no EGL driver, or SDL's window surface
-    refused): the reason on stderr and status 1, no window left;
-  - the portable program, when it has been built: the same frame as on X11.
+  - no OpenGL or EGL anywhere (no EGL library, no EGL driver): the same
+    window, and none of their libraries loaded;
+  - the portable program, when it has been built: the same frame as on X11;
+  - the compositor killed under the program: it says it lost the display
+    and ends with status 1 within seconds (no crash, no hang).
 
 usage: window_test.py SKARVEL POINTER_HELPER COLLECTION [PORTABLE_SKARVEL]
 (run on an X display: tests/with-display.sh)
@@ -411,6 +415,33 @@ def use_the_browser(sway, helper, view):
         pointer.close()
 
 
+def alt_2(sway, view):
+    """Alt+2 shows the second category's entries. The first keys typed in
+    the compositor's session: sway 1.7 hands a client the keymap of the
+    first virtual keyboard only, and each wtype brings its own."""
+    ox, oy = Sway.origin(view)
+    slots = lambda: sway.shot(ox + 20, oy + 160, 200, 240)
+    before = slots()
+    subprocess.run(["wtype", "-s", "300", "-M", "alt", "-k", "2", "-m", "alt"], env=sway.client_env(), check=True)
+    if not wait_for(5, lambda: slots().differing(before) > 500):
+        raise Fail("Alt+2 did not change the category")
+    print("Alt+2 shows the second category's entries")
+
+
+def compositor_dies(sway, program):
+    """Kills the compositor under a program showing its windows: the program
+    must say so and end with status 1 within seconds."""
+    sway.process.kill()
+    sway.process.wait()
+    status = program.wait(10)
+    out = program.output()
+    if status is None:
+        raise Fail("the compositor died; the program still runs after 10 s: %r" % out)
+    if status != 1 or "skarvel: lost the connection to the Wayland display" not in out:
+        raise Fail("the compositor died; the program ended with status %s: %r" % (status, out))
+    print("the compositor died: status 1, %s" % out.strip())
+
+
 def main():
     program, helper, collection = sys.argv[1:4]
     portable = sys.argv[4] if len(sys.argv) > 4 else ""
@@ -423,11 +454,11 @@ def main():
         reference = x11_frame(work, "x11", program, collection)
         sway = Sway(work)
 
-        # SDL picks Wayland itself where there is no X display.
+        # Wayland where there is no X display.
         p = Program(work, "picked", program, collection, sway.client_env())
         programs.append(p)
         view = browser_view(sway, p)
-        same_frame(sway, view, reference, "Wayland picked by SDL")
+        same_frame(sway, view, reference, "Wayland taken without DISPLAY")
         use_the_browser(sway, helper, view)
         p.stop()
         if re.search("error|sanitizer", p.output(), re.I):
@@ -456,23 +487,23 @@ def main():
             raise Fail("error box: status %s, output %r" % (status, p.output()))
         print("the error box shows its text; Escape ends the program with status 1")
 
-        # No way to draw: said, and the program ends.
-        # (libglvnd's libEGL with no driver: a vendor file naming a library that is not there)
+        # Nothing of OpenGL or EGL is needed: told to use libraries that
+        # are not there, the window is the same, and none is loaded.
         vendor = os.path.join(work, "no-driver.json")
         with open(vendor, "w") as f:
             f.write('{"file_format_version": "1.0.0", "ICD": {"library_path": "/nonexistent/libEGL_none.so.0"}}')
-        for name, env in (("no EGL", {"SDL_VIDEO_EGL_DRIVER": "/nonexistent/libEGL.so.1"}),
-                          ("no EGL driver", {"__EGL_VENDOR_LIBRARY_FILENAMES": vendor}),
-                          ("no window surface", {"SDL_FRAMEBUFFER_ACCELERATION": "0"})):
-            p = Program(work, name.replace(" ", "-"), program, collection, sway.client_env(**env))
-            programs.append(p)
-            status = p.wait(15)
-            out = p.output()
-            if status != 1 or not out.startswith("skarvel: cannot ") or "EGL" not in out:
-                raise Fail("%s: status %s, output %r" % (name, status, out))
-            if [v for v in sway.views() if v.get("pid") == p.process.pid]:
-                raise Fail("%s: a window is left" % name)
-            print("%s: status 1, %s" % (name, out.strip()))
+        p = Program(work, "no-gl", program, collection,
+                    sway.client_env(SDL_VIDEO_EGL_DRIVER="/nonexistent/libEGL.so.1",
+                                    SDL_VIDEO_GL_DRIVER="/nonexistent/libGL.so.1",
+                                    __EGL_VENDOR_LIBRARY_FILENAMES=vendor))
+        programs.append(p)
+        same_frame(sway, browser_view(sway, p), reference, "no EGL or OpenGL library to be found")
+        with open("/proc/%d/maps" % p.process.pid) as f:
+            loaded = sorted({line.split()[-1] for line in f if re.search(r"lib(EGL|GL|OpenGL|GLX|gallium|glapi)[._-]|_dri\.so", line)})
+        if loaded:
+            raise Fail("OpenGL or EGL libraries loaded: %s" % loaded)
+        print("none of OpenGL's or EGL's libraries is loaded")
+        p.stop()
 
         if portable and os.path.exists(portable):
             portable_reference = x11_frame(work, "portable-x11", portable, collection)
@@ -482,6 +513,17 @@ def main():
             p.stop()
         else:
             print("the portable program is not built (%s): not tried" % (portable or "no path given"))
+
+        # A compositor of its own, whose first keys are ours; then it dies
+        # under the program.
+        sway.stop()
+        second = os.path.join(work, "second")
+        os.mkdir(second)
+        sway = Sway(second)
+        p = Program(work, "orphan", program, collection, sway.client_env())
+        programs.append(p)
+        alt_2(sway, browser_view(sway, p))
+        compositor_dies(sway, p)
     finally:
         for p in programs:
             p.stop()

@@ -190,7 +190,8 @@ public:
         if (pointer_window_ == window) pointer_window_ = no_window;
         if (keyboard_window_ == window) keyboard_window_ = no_window;
         windows_.erase(it);
-        flush();
+        // Also called while the program ends on a lost display: nothing to tell then.
+        if (!dead_) wl->display_flush(display_);
     }
 
     void set_visible(WindowId window, bool visible) override {
@@ -355,6 +356,7 @@ private:
     const Output* first_output() const { return outputs_.empty() ? nullptr : &outputs_.front(); }
 
     [[noreturn]] void lost() {
+        dead_ = true;
         const int error = wl->display_get_error(display_);
         std::string why = error == EPROTO ? "a protocol error" : std::strerror(error ? error : errno);
         throw DisplayError("lost the connection to the Wayland display at WAYLAND_DISPLAY=" + display_name() + " (" +
@@ -363,6 +365,7 @@ private:
 
     // Sends what is queued; a full socket is waited on.
     void flush() {
+        if (dead_) lost();
         for (;;) {
             if (wl->display_flush(display_) >= 0) return;
             if (errno != EAGAIN) lost();
@@ -824,6 +827,7 @@ private:
     int scale_ = 1;         // pixels per window unit
     int buffer_scale_ = 1;  // pixels per unit of the surfaces (the compositor's)
     bool scale_chosen_ = false;
+    bool dead_ = false;  // the connection is lost
 };
 
 }  // namespace
