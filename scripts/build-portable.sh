@@ -3,7 +3,8 @@
 # only glibc 2.17 or later and Xlib on the machine it runs on (the maths
 # functions whose symbols newer glibcs versioned anew are bound to their
 # first versions: app/linux/old_glibc.c). SDL loads the
-# other X11 libraries, Wayland and xkbcommon itself when it finds them.
+# other X11 libraries itself when it finds them; on Wayland the program's
+# own backend opens Wayland's client library and xkbcommon.
 #
 # It is built inside a Debian 11 root (glibc 2.31, g++ 10) made with
 # debootstrap from the archive the machine's apt uses, and kept in
@@ -49,9 +50,10 @@ mount --bind "$out" "$root/out" && mounted="$root/out $mounted"
 mount -t proc proc "$root/proc" && mounted="$root/proc $mounted"
 
 # SDL once per root, again when its configuration changes. Audio, input
-# devices and the fallback video drivers are left out; X11 and Wayland are
-# opened at run time, so none of their libraries is linked.
-sdl_flags="--disable-shared --enable-static --enable-x11-shared --enable-wayland-shared
+# devices, the fallback video drivers and Wayland (drawn on by the program's
+# own backend) are left out; X11 is opened at run time, so none of its
+# libraries but Xlib is linked.
+sdl_flags="--disable-shared --enable-static --enable-x11-shared --disable-video-wayland
 --disable-audio --disable-joystick --disable-haptic --disable-hidapi --disable-sensor --disable-power
 --disable-video-kmsdrm --disable-video-vulkan --disable-video-offscreen --disable-video-dummy"
 sdl_flags="$(echo $sdl_flags)"
@@ -70,12 +72,9 @@ sdl_build='
   make -j"$jobs" >/opt/sdl-src/make.log 2>&1 || { tail -n 30 /opt/sdl-src/make.log >&2; exit 1; }
   make install >/dev/null
   echo "$sdl_key" >/opt/sdl/.key'
-# Our fixes to SDL, applied to its source before it is built:
-# sdl-wayland-cursor.patch: SDL asks the cursor theme for "hand2" and uses
-# what it gets unchecked; libwayland-cursor's own theme (a machine with no
-# cursor theme) has no "hand2", so the first hand cursor on Wayland ended
-# the program with SIGSEGV.
-sdl_patches="sdl-wayland-cursor.patch"
+# Our fixes to SDL (files in scripts/), applied to its source before it is
+# built: none at present.
+sdl_patches=""
 # Built again when its flags, its patches or the commands above change.
 sdl_key="$(printf '%s\n' "$sdl_flags" "$sdl_build" | cat - $(for p in $sdl_patches; do echo "scripts/$p"; done) |
   sha256sum | cut -c1-12)"

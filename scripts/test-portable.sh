@@ -13,10 +13,11 @@
 # - an odd root, Debian 12 with Xlib alone (no Xext, no Wayland, no
 #   fontconfig): SDL's X11 driver needs Xext, so the program must say that
 #   it is missing (and Wayland's client library for a Wayland session);
-# - Wayland: Debian 13 with fonts, Wayland's libraries, EGL and Mesa and no
-#   cursor theme, under a headless sway of this machine: every slot of every
-#   category and every big picture clicked, and the libraries it draws with
-#   taken away one by one (tests/wayland/root_test.py);
+# - Wayland: Debian 13 with fonts, Wayland's client library and xkbcommon,
+#   and no OpenGL, EGL, Mesa or cursor theme, under a headless sway of this
+#   machine: every slot of every category and every big picture clicked, the
+#   compositor killed under the program, and the two libraries it opens for
+#   Wayland taken away one by one (tests/wayland/root_test.py);
 # - a collection laid out by skarvel-tool new carries this program and shows
 #   as the program built here shows it.
 #
@@ -45,9 +46,9 @@ fi
 # odd machine, Debian 12 with Xlib and nothing else of X11, no Wayland, no
 # fontconfig.
 suites="bullseye bookworm trixie"
-# A Wayland desktop's libraries, with fonts; no cursor theme.
-wayland_packages="libx11-6 libxext6 libwayland-client0 libwayland-cursor0 libwayland-egl1 libxkbcommon0 libegl1
-libegl-mesa0 libgl1 libopengl0 libgl1-mesa-dri libfontconfig1 fonts-dejavu-core"
+# What the program opens on a Wayland desktop, with fonts, and Xlib and Xext
+# for X11; no OpenGL, EGL or cursor theme.
+wayland_packages="libx11-6 libxext6 libwayland-client0 libxkbcommon0 libfontconfig1 fonts-dejavu-core"
 wayland_packages="$(echo $wayland_packages)"
 make_roots() {
   start=$(date +%s)

@@ -338,23 +338,19 @@ TEST_F(SdlWindows, PaintedPixelsReachTheScreenOnlyWherePresented) {
 
 TEST(SdlStartEnvironment, SetsWhatTheUserLeftUnsetAndTakesBackOnlyThat) {
     setenv("SDL_VIDEO_X11_WMCLASS", "mine", 1);
-    unsetenv("SDL_VIDEO_WAYLAND_WMCLASS");
     unsetenv("XCOMPOSEFILE");
     {
         SdlStartEnvironment outer("SKARVEL");
         EXPECT_STREQ(getenv("SDL_VIDEO_X11_WMCLASS"), "mine");
-        EXPECT_STREQ(getenv("SDL_VIDEO_WAYLAND_WMCLASS"), "SKARVEL");
         EXPECT_STREQ(getenv("XCOMPOSEFILE"), "/dev/null");
         {
             // As the backend's own, inside the program's: it changes nothing.
             SdlStartEnvironment inner("OTHER");
-            EXPECT_STREQ(getenv("SDL_VIDEO_WAYLAND_WMCLASS"), "SKARVEL");
+            EXPECT_STREQ(getenv("XCOMPOSEFILE"), "/dev/null");
         }
-        EXPECT_STREQ(getenv("SDL_VIDEO_WAYLAND_WMCLASS"), "SKARVEL");
         EXPECT_STREQ(getenv("XCOMPOSEFILE"), "/dev/null");
     }
     EXPECT_STREQ(getenv("SDL_VIDEO_X11_WMCLASS"), "mine");
-    EXPECT_EQ(getenv("SDL_VIDEO_WAYLAND_WMCLASS"), nullptr);
     EXPECT_EQ(getenv("XCOMPOSEFILE"), nullptr);
     unsetenv("SDL_VIDEO_X11_WMCLASS");
 }

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The portable program on Wayland in another system: a Debian 13 root with
-fonts, Wayland's libraries, EGL and Mesa (no cursor theme), entered through
-chroot, showing its windows on a headless sway of this machine whose runtime
-folder is bound into the root.
+fonts and Wayland's client library and xkbcommon, and nothing of OpenGL, EGL
+or Mesa, nor a cursor theme, entered through chroot, showing its windows on
+a headless sway of this machine whose runtime folder is bound into the root.
 
   - every slot of every category is clicked, and each entry's screenshot,
     which opens the picture window, is clicked too (the picture window is
     clicked, then closed with Escape): the program must live through all of
     it, show the entries and the pictures, and say nothing;
-  - the libraries it draws with taken away one by one (an empty file bound
-    over each): it says which is missing, with status 1, and leaves no window.
+  - the compositor killed under it: it says it lost the display and ends
+    with status 1, within seconds;
+  - the Wayland libraries it opens taken away one by one (an empty file
+    bound over each): with no X display it says which is missing, with
+    status 1; with one, its window is shown there instead.
 
 usage: root_test.py PORTABLE_SKARVEL POINTER_HELPER COLLECTION ROOT
 (as root; run on an X display: tests/with-display.sh)
@@ -23,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import TITLE, Fail, Pointer, Sway, end, wait_for  # noqa: E402
+from window_test import TITLE, Fail, Pointer, Sway, compositor_dies, end, wait_for  # noqa: E402
 
 SLOTS = 8
 CATEGORIES = (("demo", "zaidimai.ini", 280, 115), ("shareware", "shareware.ini", 390, 115),
@@ -51,19 +54,28 @@ LIBDIR = "usr/lib/x86_64-linux-gnu"
 class InRoot:
     """The program started in the root, its windows on the sway of this machine."""
 
-    def __init__(self, root, sway, name, work):
+    def __init__(self, root, sway, name, work, x_display=None):
         self.log_path = os.path.join(work, name + ".log")
         self.log = open(self.log_path, "w")
         env = ["PATH=/usr/bin:/bin", "HOME=/root", "XDG_RUNTIME_DIR=/run/wayland",
                "WAYLAND_DISPLAY=" + sway.display]
+        if x_display:
+            env.append("DISPLAY=" + x_display)
         self.process = subprocess.Popen(["chroot", root, "/usr/bin/env", "-i", *env, "/bin/sh", "-c",
                                          "cd /collection && exec ./skarvel"], stdout=self.log,
                                         stderr=subprocess.STDOUT)
 
     def output(self):
-        self.log.flush()
+        if not self.log.closed:
+            self.log.flush()
         with open(self.log_path) as f:
             return f.read()
+
+    def wait(self, seconds):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
 
     def stop(self):
         end(self.process)
@@ -146,6 +158,13 @@ def main():
         for theme in ("usr/share/icons", "usr/share/cursors"):
             if os.path.isdir(os.path.join(root, theme, "Adwaita", "cursors")):
                 raise Fail("the root has a cursor theme (%s)" % theme)
+        graphics = [name for name in os.listdir(os.path.join(root, LIBDIR))
+                    if re.match(r"lib(EGL|GL|GLX|OpenGL|gallium|wayland-egl)[._-]", name)]
+        if graphics or os.path.isdir(os.path.join(root, LIBDIR, "dri")):
+            raise Fail("the root has OpenGL or EGL: %s" % graphics)
+        x_socket = os.path.join(root, "tmp", ".X11-unix")
+        os.makedirs(x_socket, exist_ok=True)
+        bind("/tmp/.X11-unix", x_socket)
 
         p = InRoot(root, sway, "clicks", work)
         programs.append(p)
@@ -158,38 +177,52 @@ def main():
               "closed; the program lives" % (shown, pictures))
         p.stop()
 
-        # What it draws with, taken away: the message names it.
+        # The compositor dies under the program.
+        p = InRoot(root, sway, "orphan", work)
+        programs.append(p)
+        if not wait_for(30, lambda: views_of(sway, p.process)):
+            raise Fail("no window to orphan: " + p.output())
+        compositor_dies(sway, p)
+        sway.stop()
+        second = os.path.join(work, "second")
+        os.mkdir(second)
+        sway = Sway(second)
+        subprocess.run(["umount", os.path.join(root, "run", "wayland")], check=True)
+        mounted.remove(os.path.join(root, "run", "wayland"))
+        bind(sway.runtime, os.path.join(root, "run", "wayland"))
+
+        # The libraries it opens for Wayland, taken away: the message names
+        # the one missing; an X display is used instead where there is one.
         empty = os.path.join(work, "empty")
         open(empty, "w").close()
-        for libraries, says in ((["libEGL.so.1"], "libEGL.so.1 cannot be loaded"),
-                                (["libGL.so.1"], None), (["libOpenGL.so.0"], None),
-                                (["libGL.so.1", "libOpenGL.so.0"], "neither libGL.so.1 nor libOpenGL.so.0 can be loaded")):
-            library = " and ".join(libraries)
-            targets = [os.path.realpath(os.path.join(root, LIBDIR, name)) for name in libraries]
-            for target in targets:
-                bind(empty, target)
+        x_display = os.environ["DISPLAY"]
+        for library in ("libwayland-client.so.0", "libxkbcommon.so.0"):
+            target = os.path.realpath(os.path.join(root, LIBDIR, library))
+            bind(empty, target)
             try:
-                p = InRoot(root, sway, "without-" + "-".join(libraries), work)
+                p = InRoot(root, sway, "without-" + library, work)
                 programs.append(p)
-                try:
-                    status = p.process.wait(20)
-                except subprocess.TimeoutExpired:
-                    status = None
+                status = p.wait(20)
                 out = p.output().strip()
-                if says is None:
-                    # The window is drawn without it.
-                    if status is not None or not wait_for(20, lambda: views_of(sway, p.process)):
-                        raise Fail("without %s: no window (status %s): %s" % (library, status, out))
-                    print("without %s: the window is shown" % library)
-                else:
-                    if status != 1 or says not in out or not out.startswith("skarvel: cannot draw"):
-                        raise Fail("without %s: status %s, output %r" % (library, status, out))
-                    print("without %s: status 1, %s" % (library, out))
+                says = "DISPLAY is not set; WAYLAND_DISPLAY=%s needs %s, which is not installed" % (sway.display,
+                                                                                                  library)
+                if status != 1 or says not in out or not out.startswith("skarvel: cannot open the display"):
+                    raise Fail("without %s: status %s, output %r" % (library, status, out))
+                print("without %s: status 1, %s" % (library, out))
+
+                p = InRoot(root, sway, "x11-without-" + library, work, x_display)
+                programs.append(p)
+                shown = wait_for(20, lambda: subprocess.run(
+                    ["xdotool", "search", "--onlyvisible", "--pid", str(p.process.pid), "--name", "Skarvel"],
+                    capture_output=True, text=True).stdout.split())
+                if not shown or views_of(sway, p.process):
+                    raise Fail("without %s, with DISPLAY=%s: not on X11 (%s): %s"
+                               % (library, x_display, shown, p.output()))
+                print("without %s, with DISPLAY=%s: the window is on X11" % (library, x_display))
                 p.stop()
             finally:
-                for target in targets:
-                    subprocess.run(["umount", target], check=True)
-                    mounted.remove(target)
+                subprocess.run(["umount", target], check=True)
+                mounted.remove(target)
     finally:
         for p in programs:
             p.stop()

@@ -9,8 +9,8 @@ if(WAYLAND_CLIENT_FOUND)
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24"
             python3 ${CMAKE_CURRENT_LIST_DIR}/window_test.py $<TARGET_FILE:skarvel> $<TARGET_FILE:wayland-pointer>
             ${PROJECT_SOURCE_DIR}/sample/collection ${SKARVEL_PORTABLE_PROGRAM})
-  # Alone: beside the other real-window tests, its display, compositor and
-  # software OpenGL made theirs miss their windows on a loaded machine.
+  # Alone: beside the other real-window tests, its display and compositor
+  # made theirs miss their windows on a loaded machine.
   set_tests_properties(wayland.window PROPERTIES LABELS "wayland;runtime" TIMEOUT 180 RUN_SERIAL TRUE)
 else()
   message(WARNING "wayland-client not found (scripts/setup-debian.sh installs it): the Wayland test is left out")

@@ -7,7 +7,6 @@
 //   set_visible        hiding and showing keeps the place; the icon before the first map;
 //                      nothing is shown that cannot be drawn in
 //   surface, present   painting in place into the window surface, then its dirty rectangles
-//                      (on Wayland the surface is a renderer's texture)
 //   set_cursor         system cursors, created once
 //   wait_event         SDL events to ours; on X11 our own wait on the connection
 
@@ -117,32 +116,6 @@ std::string no_display_reason(const std::string& driver, const std::string& wayl
     return why;
 }
 
-// What SDL's Wayland driver lacked to draw: it loads OpenGL's library
-// (libGL, else GLVND's libOpenGL) before EGL's, and says only "Could not
-// initialize OpenGL / GLES library" when neither is there. The libraries the
-// environment names instead (SDL_VIDEO_GL_DRIVER, SDL_VIDEO_EGL_DRIVER) are
-// the ones SDL tried.
-std::string missing_for_wayland() {
-    const char* gl_asked = std::getenv("SDL_VIDEO_GL_DRIVER");
-    const char* egl_asked = std::getenv("SDL_VIDEO_EGL_DRIVER");
-    const bool gl = gl_asked && *gl_asked ? library_present(gl_asked)
-                                          : library_present("libGL.so.1") || library_present("libOpenGL.so.0");
-    const std::string egl_name = egl_asked && *egl_asked ? egl_asked : "libEGL.so.1";
-    const bool egl = library_present(egl_name.c_str());
-    std::string why = "SDL draws there through OpenGL and EGL: ";
-    if (!gl) {
-        why += gl_asked && *gl_asked ? std::string(gl_asked) + " (SDL_VIDEO_GL_DRIVER) cannot be loaded"
-                                     : "neither libGL.so.1 nor libOpenGL.so.0 can be loaded (install libgl1 or "
-                                       "libopengl0)";
-        if (!egl) why += ", nor " + egl_name;
-    } else if (!egl) {
-        why += egl_name + " cannot be loaded (install libegl1)";
-    } else {
-        why += "both are there, but no EGL driver for this display started (install Mesa's libegl-mesa0)";
-    }
-    return why;
-}
-
 class SdlBackend final : public Backend {
 public:
     explicit SdlBackend(const SdlBackendOptions& options) : app_name_(options.app_name), media_(options.media) {
@@ -162,7 +135,11 @@ public:
         // under a click-to-focus window manager, a slot clicked in the
         // browser while the picture window had the focus did nothing.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        if (options.x11_only) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        // Wayland, asked for or not, was ours to try; a driver that shows
+        // no window, asked for, is still refused below.
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (options.x11_only && (!asked || !*asked || std::strcmp(asked, "wayland") == 0))
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
         // SDL would turn SIGTERM and Ctrl+C into a quit event, which only an
         // idle event loop reads: a program busy in a picture or stalled on a
         // scratched disc would not end. Ours end it at once instead.
@@ -186,26 +163,6 @@ public:
                 throw ToolkitError("cannot open the display (" + no_display_reason(name, options.wayland_failure) + ")");
             }
         }
-        const char* driver = SDL_GetCurrentVideoDriver();
-        wayland_ = driver && std::strcmp(driver, "wayland") == 0;
-        // SDL's Wayland driver has no window surface of its own: it lends one
-        // that a renderer (OpenGL or OpenGL ES) copies to the screen, and only
-        // when framebuffer acceleration is allowed. X11 keeps its shared
-        // memory images, and with them the pixels and the start-up it has.
-        if (wayland_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-        // SDL makes every Wayland window an EGL one, and, without EGL, a
-        // window that cannot be drawn in under a later, vaguer error: look
-        // for it now, while the reason is SDL's last word.
-        if (wayland_) {
-            if (SDL_GL_LoadLibrary(nullptr) != 0) {
-                const std::string why = SDL_GetError();
-                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-                if (SDL_WasInit(0) == 0) SDL_Quit();
-                throw DisplayError("cannot draw on the Wayland display (" + why + "; " + missing_for_wayland() +
-                                   ")");
-            }
-            egl_loaded_ = true;
-        }
         alive = true;
         // No text entry anywhere: keeps input methods from popping up.
         SDL_StopTextInput();
@@ -216,7 +173,6 @@ public:
         windows_.clear();
         for (auto& c : cursors_)
             if (c) SDL_FreeCursor(c);
-        if (egl_loaded_) SDL_GL_UnloadLibrary();
         media_.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         if (SDL_WasInit(0) == 0) SDL_Quit();
@@ -276,7 +232,7 @@ public:
         // and nothing else. The error box keeps what dialogs have.
         if (settings.role != WindowRole::dialog) x11::offer_close_only(w);
         // The picture window is no one's on X11: the browser comes above it
-        // when clicked. (On Wayland it is given its parent when shown.)
+        // when clicked.
         if (owner && settings.role == WindowRole::dialog) SDL_SetWindowModalFor(w, owner);
 
         if (x11_fd_ < 0) x11_fd_ = x11::connection_fd(w);
@@ -314,22 +270,8 @@ public:
         }
         if (w.role == WindowRole::utility) x11::prepare_map(w.sdl, x11::Kind::secondary);
         if (w.role == WindowRole::dialog) x11::prepare_map(w.sdl, x11::Kind::dialog);
-        // On Wayland, something to draw in before the window is mapped: a
-        // window that could only ever be blank is not shown at all, and the
-        // renderer SDL draws through there is made (and its first costs
-        // paid) on a window the compositor does not show yet. X11 makes its
-        // image at the first paint, as it always has.
-        if (wayland_) {
-            SDL_ClearError();  // SDL says why only sometimes, and leaves older words in place
-            if (!SDL_GetWindowSurface(w.sdl)) throw DisplayError(cannot_draw(w.sdl));
-        }
         SDL_ShowWindow(w.sdl);
         w.visible = true;
-        // Wayland keeps a window above its owner only while both are
-        // mapped, so it is said at every show (SDL's modal call is all it
-        // does there; the dialog's modality is ours anyway).
-        if (wayland_ && w.owner != no_window)
-            if (WindowState* owner = known(w.owner)) SDL_SetWindowModalFor(w.sdl, owner->sdl);
         // A window manager may place a re-mapped window anew; put it back.
         if (w.hidden_at) {
             SDL_PumpEvents();
@@ -502,7 +444,7 @@ private:
         std::vector<pollfd> inputs;
         for (int fd : watched_) inputs.push_back({fd, POLLIN, 0});
         if (x11_fd_ < 0) {
-            // Wayland and the test drivers: SDL's wait, whose wake-up there
+            // The test drivers: SDL's wait, whose wake-up there
             // addresses no window. With no event asked for, nothing is taken.
             // Watched descriptors are looked at between short waits.
             if (inputs.empty()) {
@@ -571,7 +513,6 @@ private:
     std::string sdl_failure(const std::string& what) const {
         const std::string said = SDL_GetError();
         std::string why = said.empty() ? "SDL gave no reason" : said;
-        if (wayland_) why += "; on Wayland, SDL draws in windows only through OpenGL or OpenGL ES (EGL)";
         return what + " (" + why + ")";
     }
 
@@ -675,8 +616,6 @@ private:
     }
 
     std::string app_name_;
-    bool wayland_ = false;
-    bool egl_loaded_ = false;
     std::optional<Pixmap> icon_;
     std::map<WindowId, WindowState> windows_;
     std::shared_ptr<Media> media_;
@@ -699,7 +638,6 @@ SdlStartEnvironment::SdlStartEnvironment(const std::string& app_name) {
     };
     // Read once, when SDL's video starts: the class our windows group by.
     set("SDL_VIDEO_X11_WMCLASS", app_name);
-    set("SDL_VIDEO_WAYLAND_WMCLASS", app_name);
     // Xlib's own input method reads the compose table (a file of some
     // thousand lines, read character by character: several milliseconds of
     // every start) when the display opens. The program takes no text input,
