@@ -33,6 +33,7 @@
 #include "toolkit/sdl/backend_scale.h"
 #include "toolkit/wayland/calls.h"
 #include "toolkit/wayland/cursors.h"
+#include "toolkit/wayland/key_names.h"
 #include "toolkit/wayland/protocol.h"
 #include "toolkit/wayland/shm_file.h"
 
@@ -563,20 +564,9 @@ private:
         if (xkb->keymap_key_get_syms_by_level(keymap_, key, layout, 0, &syms) < 1 || !syms) return {};
         char buffer[64];
         if (xkb->keysym_get_name(syms[0], buffer, sizeof buffer) <= 0) return {};
-        std::string name = buffer;
         const bool shift = xkb->state_mod_name_is_active(key_state_, "Shift", xkb_state_mods_effective) > 0;
         const bool alt = xkb->state_mod_name_is_active(key_state_, "Mod1", xkb_state_mods_effective) > 0;
-        if (name == "Return" || name == "KP_Enter") return "Return";
-        if (name == "space" || name == "Escape") return name;
-        if (name == "Tab" || name == "ISO_Left_Tab") return shift ? "Shift+Tab" : "Tab";  // Shift+Tab goes back
-        // The names the program knows keys by elsewhere.
-        static const std::map<std::string, std::string> renamed = {
-            {"Prior", "PageUp"}, {"Next", "PageDown"}, {"BackSpace", "Backspace"}, {"KP_Up", "Up"},
-            {"KP_Down", "Down"}, {"KP_Left", "Left"}, {"KP_Right", "Right"}, {"KP_Home", "Home"}, {"KP_End", "End"}};
-        if (auto it = renamed.find(name); it != renamed.end()) name = it->second;
-        if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = char(name[0] - 'a' + 'A');
-        // Alt+1 and the like name their modifier: they are other keys to us.
-        return alt ? "Alt+" + name : name;
+        return wayland::key_name(buffer, shift, alt);
     }
 
     // ---- what the compositor says ----
