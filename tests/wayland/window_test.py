@@ -411,21 +411,19 @@ def use_the_browser(sway, helper, view):
         if not wait_for(5, lambda: (sway.view(TITLE) or {}).get("focused")):
             raise Fail("the browser has not the focus back")
         print("Escape closes the picture window; the browser has the focus")
+
+        # Alt+2 shows the second category's entries. Typed by another
+        # virtual keyboard: the seat's keyboard went with wtype's and came
+        # back with this one, as when a keyboard is unplugged and another
+        # plugged in.
+        slots = lambda: sway.shot(*at(20, 160), 200, 240)
+        before = slots()
+        subprocess.run(["wtype", "-s", "300", "-M", "alt", "-k", "2", "-m", "alt"], env=sway.client_env(), check=True)
+        if not wait_for(5, lambda: slots().differing(before) > 500):
+            raise Fail("Alt+2 did not change the category")
+        print("Alt+2 shows the second category's entries")
     finally:
         pointer.close()
-
-
-def alt_2(sway, view):
-    """Alt+2 shows the second category's entries. The first keys typed in
-    the compositor's session: sway 1.7 hands a client the keymap of the
-    first virtual keyboard only, and each wtype brings its own."""
-    ox, oy = Sway.origin(view)
-    slots = lambda: sway.shot(ox + 20, oy + 160, 200, 240)
-    before = slots()
-    subprocess.run(["wtype", "-s", "300", "-M", "alt", "-k", "2", "-m", "alt"], env=sway.client_env(), check=True)
-    if not wait_for(5, lambda: slots().differing(before) > 500):
-        raise Fail("Alt+2 did not change the category")
-    print("Alt+2 shows the second category's entries")
 
 
 def compositor_dies(sway, program):
@@ -514,15 +512,10 @@ def main():
         else:
             print("the portable program is not built (%s): not tried" % (portable or "no path given"))
 
-        # A compositor of its own, whose first keys are ours; then it dies
-        # under the program.
-        sway.stop()
-        second = os.path.join(work, "second")
-        os.mkdir(second)
-        sway = Sway(second)
+        # The compositor dies under the program.
         p = Program(work, "orphan", program, collection, sway.client_env())
         programs.append(p)
-        alt_2(sway, browser_view(sway, p))
+        browser_view(sway, p)
         compositor_dies(sway, p)
     finally:
         for p in programs:

@@ -168,13 +168,7 @@ public:
         w->title = settings.title;
         w->size = {std::max(1, settings.client_size.width), std::max(1, settings.client_size.height)};
         w->position = settings.position.value_or(Point{});
-        w->surface = wl->proxy_marshal_constructor(compositor_, compositor_request::create_surface,
-                                                   &wl_surface_interface, nullptr);
-        if (!w->surface) throw DisplayError("cannot create the window \"" + settings.title + "\" on Wayland");
-        wl->proxy_add_listener(w->surface, as_listener(surface_listener), w.get());
-        if (buffer_scale_ != 1) wl->proxy_marshal(w->surface, surface_request::set_buffer_scale, buffer_scale_);
         const WindowId id = w->id;
-        by_surface_[w->surface] = id;
         windows_[id] = std::move(w);
         return id;
     }
@@ -185,9 +179,6 @@ public:
         Window& w = *it->second;
         unmap(w);
         w.buffers.clear();
-        by_surface_.erase(w.surface);
-        wl->proxy_marshal(w.surface, surface_request::destroy);
-        wl->proxy_destroy(w.surface);
         if (pointer_window_ == window) pointer_window_ = no_window;
         if (keyboard_window_ == window) keyboard_window_ = no_window;
         windows_.erase(it);
@@ -407,6 +398,15 @@ private:
     }
 
     void map(Window& w) {
+        // A surface of its own at every show, gone at every hide: a hidden
+        // window holds nothing at the compositor, and a surface given its
+        // role has never had a buffer.
+        w.surface = wl->proxy_marshal_constructor(compositor_, compositor_request::create_surface,
+                                                  &wl_surface_interface, nullptr);
+        if (!w.surface) throw DisplayError("cannot show the window \"" + w.title + "\" on Wayland");
+        wl->proxy_add_listener(w.surface, as_listener(surface_listener), &w);
+        if (buffer_scale_ != 1) wl->proxy_marshal(w.surface, surface_request::set_buffer_scale, buffer_scale_);
+        by_surface_[w.surface] = w.id;
         w.xdg_surface = wl->proxy_marshal_constructor(wm_base_, wm_base_request::get_xdg_surface,
                                                       &xdg_surface_interface, nullptr, w.surface);
         wl->proxy_add_listener(w.xdg_surface, as_listener(xdg_surface_listener), &w);
@@ -441,11 +441,7 @@ private:
 
     void unmap(Window& w) {
         w.visible = false;
-        if (!w.xdg_surface) return;
-        // Without its buffer the window is gone from the screen; a surface
-        // that is shown again must have none when it gets its new role.
-        wl->proxy_marshal(w.surface, surface_request::attach, nullptr, 0, 0);
-        wl->proxy_marshal(w.surface, surface_request::commit);
+        if (!w.surface) return;
         w.attached = false;
         if (w.decoration) {
             wl->proxy_marshal(w.decoration, decoration_request::destroy);
@@ -457,8 +453,14 @@ private:
         wl->proxy_marshal(w.xdg_surface, xdg_surface_request::destroy);
         wl->proxy_destroy(w.xdg_surface);
         w.toplevel = w.xdg_surface = nullptr;
+        by_surface_.erase(w.surface);
+        wl->proxy_marshal(w.surface, surface_request::destroy);
+        wl->proxy_destroy(w.surface);
+        w.surface = nullptr;
         w.configured = false;
+        w.damage.clear();
         if (pointer_window_ == w.id) pointer_window_ = no_window;
+        if (keyboard_window_ == w.id) keyboard_window_ = no_window;
     }
 
     std::unique_ptr<Buffer> make_buffer(Size size, std::uint32_t format) {
@@ -593,6 +595,7 @@ private:
         } else if (what == "zxdg_decoration_manager_v1" && !b.decoration_manager_) {
             b.decoration_manager_ = bind(&zxdg_decoration_manager_v1_interface, 1);
         } else if (what == "wl_seat" && !b.seat_) {
+            b.seat_version_ = std::min(version, 5u);
             b.seat_ = bind(&wl_seat_interface, 5);
             wl->proxy_add_listener(b.seat_, as_listener(seat_listener), &b);
         } else if (what == "wl_output") {
@@ -656,12 +659,26 @@ private:
         if ((capabilities & seat_has_pointer) && !b.pointer_) {
             b.pointer_ = wl->proxy_marshal_constructor(seat, seat_request::get_pointer, &wl_pointer_interface, nullptr);
             wl->proxy_add_listener(b.pointer_, as_listener(pointer_listener), &b);
+        } else if (!(capabilities & seat_has_pointer) && b.pointer_) {
+            b.release(b.pointer_, pointer_request::release);
+            b.pointer_window_ = no_window;
         }
+        // A keyboard that goes (the last one unplugged) and comes back is
+        // another: events go to the keyboard asked for after it came.
         if ((capabilities & seat_has_keyboard) && !b.keyboard_) {
             b.keyboard_ =
                 wl->proxy_marshal_constructor(seat, seat_request::get_keyboard, &wl_keyboard_interface, nullptr);
             wl->proxy_add_listener(b.keyboard_, as_listener(keyboard_listener), &b);
+        } else if (!(capabilities & seat_has_keyboard) && b.keyboard_) {
+            b.release(b.keyboard_, keyboard_request::release);
+            b.keyboard_window_ = no_window;
         }
+    }
+
+    void release(Proxy*& device, std::uint32_t release_request) {
+        if (seat_version_ >= 3) wl->proxy_marshal(device, release_request);
+        wl->proxy_destroy(device);
+        device = nullptr;
     }
     static void on_seat_name(void*, Proxy*, const char*) {}
 
@@ -706,7 +723,10 @@ private:
         void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         close(fd);
         if (text == MAP_FAILED) return;
-        if (!b.key_context_) b.key_context_ = xkb->context_new(0);
+        // The compositor's keymap is whole: no include files are read, and
+        // a machine without xkb's data (xkb-data) names its keys all the same.
+        if (!b.key_context_) b.key_context_ = xkb->context_new(xkb_context_no_default_includes |
+                                                               xkb_context_no_environment_names);
         XkbKeymap* keymap = b.key_context_ ? xkb->keymap_new_from_string(b.key_context_, static_cast<const char*>(text),
                                                                           xkb_keymap_format_text_v1, 0)
                                            : nullptr;
@@ -796,6 +816,7 @@ private:
     Proxy* wm_base_ = nullptr;
     Proxy* decoration_manager_ = nullptr;
     Proxy* seat_ = nullptr;
+    std::uint32_t seat_version_ = 0;
     Proxy* pointer_ = nullptr;
     Proxy* keyboard_ = nullptr;
     std::vector<Output> outputs_;

@@ -60,6 +60,8 @@ struct KeyCalls {
     int (*state_mod_name_is_active)(XkbState*, const char* name, int components);
 };
 
+inline constexpr int xkb_context_no_default_includes = 1 << 0;
+inline constexpr int xkb_context_no_environment_names = 1 << 1;
 inline constexpr int xkb_keymap_format_text_v1 = 1;
 inline constexpr int xkb_state_mods_effective = 1 << 3;
 

@@ -47,7 +47,10 @@ inline constexpr std::uint32_t destroy = 0, attach = 1, damage = 2, commit = 6, 
 namespace seat_request {
 inline constexpr std::uint32_t get_pointer = 0, get_keyboard = 1;
 }
-namespace pointer_request { inline constexpr std::uint32_t set_cursor = 0; }
+namespace pointer_request {
+inline constexpr std::uint32_t set_cursor = 0, release = 1;  // release: version 3
+}
+namespace keyboard_request { inline constexpr std::uint32_t release = 0; }  // version 3
 namespace wm_base_request {
 inline constexpr std::uint32_t destroy = 0, get_xdg_surface = 2, pong = 3;
 }
