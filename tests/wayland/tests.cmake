@@ -1,7 +1,10 @@
-# The program's own Wayland backend: the parts that need no compositor.
-add_executable(test_wayland ${CMAKE_CURRENT_LIST_DIR}/key_names_test.cpp)
-target_link_libraries(test_wayland PRIVATE skarvel_wayland GTest::gtest GTest::gtest_main)
-gtest_discover_tests(test_wayland DISCOVERY_TIMEOUT 60 PROPERTIES LABELS wayland)
+# The program's own Wayland backend (the Linux platform's): the parts that
+# need no compositor.
+if(TARGET skarvel_wayland)
+  add_executable(test_wayland ${CMAKE_CURRENT_LIST_DIR}/key_names_test.cpp)
+  target_link_libraries(test_wayland PRIVATE skarvel_wayland GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(test_wayland DISCOVERY_TIMEOUT 60 PROPERTIES LABELS wayland)
+endif()
 
 # The program on a Wayland display: a headless sway, compared with its frame
 # on the X display the test runs on, and used through the compositor's seat.
