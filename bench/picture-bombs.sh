@@ -98,6 +98,10 @@ while [ "$(stat -c %s "$big")" -lt 50000000 ]; do
   head -c 100000 /dev/zero | tr '\0' 'x' | fold -w 100 | sed 's/^/k=/' >> "$big"
   i=$((i + 1))
 done
+# Past the time a freshly changed file is read at every lookup, so that the
+# still file is one the cache keeps.
+touch -d '1 hour ago' "$big"
+sleep 2.1
 printf 'click game1\nclick game2\nclick game3\nclick game4\n' > "$work/four.script"
 for state in still growing; do
   if [ "$state" = growing ]; then

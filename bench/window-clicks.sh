@@ -31,10 +31,10 @@ export SKARVEL_BENCH_PICTURES="$work/pictures"
 # One run of BENCH at SCALE: appends "label scale case wall_us read_bytes file_bytes" lines.
 one() {  # LABEL BENCH SCALE
   SKARVEL_SCALE="$3" sh tests/with-display.sh -s "-screen 0 2400x1800x24" "$2" \
-    --benchmark_min_time=0.3 --benchmark_format=csv > "$work/out.csv" 2> "$work/err.txt" ||
+    --benchmark_min_time=1 --benchmark_format=csv > "$work/out.csv" 2> "$work/err.txt" ||
     { echo "window-clicks.sh: $2 failed: $(tail -n 3 "$work/err.txt")" >&2; exit 1; }
   awk -F, -v label="$1" -v scale="$3" '
-    $1 == "name" { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    $1 == "name" { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
     $1 ~ /BM_WindowSlotClick/ {
       name = $1; gsub(/"/, "", name); sub(/.*picture:/, "", name)
       if ($col["error_occurred"] == "true") { print "window-clicks.sh: " $col["error_message"] > "/dev/stderr"; exit 1 }

@@ -283,6 +283,8 @@ struct Directory {
     // Where indexing goes on when a name is asked that is not indexed yet;
     // npos: indexing has ended (at indexed_to, or at the stretch's end).
     std::size_t scanned_to = std::string_view::npos;
+    // Keys: the section ends at a section line (not at the end of the text).
+    bool closed = false;
 };
 
 std::uint32_t folded_hash(std::string_view name) {
@@ -304,8 +306,10 @@ std::uint32_t folded_hash(std::string_view name) {
 // sections asked for, not an index of the whole file.
 class Profile {
 public:
-    // `keep_index`: index the file, as it will be asked again.
-    Profile(Bytes bytes, bool keep_index) : raw_(std::move(bytes)), keep_index_(keep_index) {
+    // `keep_index`: index the file, as it will be asked again. `complete`:
+    // the bytes are the whole file, not only its first lines.
+    Profile(Bytes bytes, bool keep_index, bool complete = true)
+        : raw_(std::move(bytes)), keep_index_(keep_index), complete_(complete) {
         const TextForm form = text_form(raw_.view(), converted_);
         text_ = form.text;
         if (form.utf16) {
@@ -319,14 +323,22 @@ public:
     }
 
     std::size_t size_in_memory() const { return raw_.size + converted_.size() + sections_.names.bytes(); }
+    std::string_view bytes() const { return raw_.view(); }
 
-    ProfileValue lookup(std::string_view section, std::string_view key, std::size_t capacity) const {
+    // `settled`, when given, says whether the answer is the whole file's:
+    // always for a complete file; for the first lines of one, when the value
+    // was found there or its section ended there.
+    ProfileValue lookup(std::string_view section, std::string_view key, std::size_t capacity,
+                        bool* settled = nullptr) const {
+        if (settled) *settled = true;
         if (capacity == 0) return {};
         const std::string wanted_section = fold_name(trim(section));
         const std::string wanted_key = fold_name(trim(key));
         std::optional<std::string_view> found;
         if (keep_index_) {
-            found = indexed_value(wanted_section, wanted_key);
+            bool closed = false;
+            found = indexed_value(wanted_section, wanted_key, closed);
+            if (settled) *settled = complete_ || found || closed;
         } else if (const std::size_t body = find_section(wanted_section, 0); body != std::string_view::npos) {
             found = find_key(body, wanted_key);
         }
@@ -383,18 +395,20 @@ private:
 
     // Calls visit(line start, name, value) for each key line of the section
     // whose body starts at `body`, in file order, until visit returns false.
-    // The section ends where the next section line starts.
+    // The section ends where the next section line starts: true when it did
+    // (rather than at the end of the text).
     template <typename Visit>
-    void for_each_key(std::size_t body, Visit visit) const {
+    bool for_each_key(std::size_t body, Visit visit) const {
         Lines lines(text_.substr(body));
         std::string_view line;
         std::size_t start = 0;
         while (lines.next(line, start)) {
             const std::string_view visible = visible_part(line);
-            if (section_name(visible)) return;
+            if (section_name(visible)) return true;
             const auto entry = key_line(visible);
-            if (entry && !visit(body + start, entry->name, entry->value)) return;
+            if (entry && !visit(body + start, entry->name, entry->value)) return false;
         }
+        return false;
     }
 
     // Sections are names in the whole text, keys names in one section's body.
@@ -411,6 +425,11 @@ private:
         for_each_key(from, [&](std::size_t start, std::string_view name, std::string_view) {
             return visit(start, name);
         });
+    }
+
+    // Whether the section whose body starts at `body` ends at a section line.
+    bool closed_at(std::size_t body) const {
+        return for_each_key(body, [](std::size_t, std::string_view, std::string_view) { return true; });
     }
 
     // Where the first line of that name from `from` on starts, or npos. Keys
@@ -501,13 +520,19 @@ private:
         return dir.beyond[folded] = first_line(kind, dir.indexed_to, folded);
     }
 
-    std::optional<std::string_view> indexed_value(const std::string& section, const std::string& key) const {
+    // `closed`: the section was found and ends within the text.
+    std::optional<std::string_view> indexed_value(const std::string& section, const std::string& key,
+                                                  bool& closed) const {
         std::lock_guard lock(mutex_);
         const std::size_t section_line = look_up(sections_, Kind::section, section);
         if (section_line == std::string_view::npos) return std::nullopt;
         const std::size_t body = body_at(section_line);
         auto keys = keys_.find(body);
-        if (keys == keys_.end()) keys = keys_.emplace(body, index(Kind::key, body)).first;
+        if (keys == keys_.end()) {
+            keys = keys_.emplace(body, index(Kind::key, body)).first;
+            keys->second.closed = !complete_ && closed_at(body);
+        }
+        closed = keys->second.closed;
         const std::size_t line = look_up(keys->second, Kind::key, key);
         if (line == std::string_view::npos) return std::nullopt;
         return key_line(visible_part(line_at(line)))->value;
@@ -518,6 +543,7 @@ private:
     std::string_view text_;
     bool wide_ = false;
     const bool keep_index_;
+    const bool complete_;
     mutable std::mutex mutex_;
     mutable Directory sections_;
     mutable std::unordered_map<std::size_t, Directory> keys_;  // by section body
@@ -678,12 +704,74 @@ bool settled(const native::FileFacts& st) {
     return !recent(st.mtime_ns) && !recent(st.ctime_ns);
 }
 
-// The files one action has looked up, by the path asked for; a null profile
-// is a file that reads as empty (missing, or not a regular file).
+// A file one action has looked up; a null profile is a file that reads as
+// empty (missing, or not a regular file). A large file the cache does not
+// keep (one being written, read again at every action) is first read only
+// as far as its first lines, kept open, and read on from there to the size
+// it had when opened only when a lookup is not answered by those lines.
+struct SnapshotFile {
+    std::shared_ptr<const Profile> profile;
+    std::unique_ptr<native::ReadOnlyFile> rest;  // open while only the first lines are read
+    std::string after_lines;                     // read past the last whole line
+    std::size_t size = 0;                        // as opened
+};
+
+// The files one action has looked up, by the path asked for.
 struct Snapshot {
-    std::map<std::filesystem::path, std::shared_ptr<const Profile>> files;
+    std::map<std::filesystem::path, SnapshotFile> files;
 };
 thread_local Snapshot* open_snapshot = nullptr;
+
+// How much of a large file being written is read first: far more than any
+// catalogue's entries.
+constexpr std::size_t kFirstLinesBytes = 1u << 20;
+
+// The first whole lines of a file larger than kFirstLinesBytes, or nothing
+// when the file is no such file (it is then read whole, as any other).
+std::optional<SnapshotFile> first_lines_of(const std::filesystem::path& file) {
+    auto fd = std::make_unique<native::ReadOnlyFile>(file);
+    if (!fd->is_open()) return std::nullopt;
+    const std::optional<native::FileFacts> facts = fd->facts();
+    if (!facts || facts->kind != native::FileKind::regular || std::uint64_t(facts->size) > kLargestFile ||
+        std::uint64_t(facts->size) <= kFirstLinesBytes)
+        return std::nullopt;
+    Bytes bytes = Bytes::of_size(kFirstLinesBytes);
+    while (bytes.size < kFirstLinesBytes) {
+        const std::ptrdiff_t got = fd->read(bytes.data.get() + bytes.size, kFirstLinesBytes - bytes.size);
+        if (got <= 0) return std::nullopt;
+        bytes.size += static_cast<std::size_t>(got);
+    }
+    const std::string_view read = bytes.view();
+    // A UTF-16 file is converted whole.
+    if (read.substr(0, 2) == "\xFF\xFE" || read.substr(0, 2) == "\xFE\xFF") return std::nullopt;
+    const std::size_t last_break = read.find_last_of("\r\n");
+    if (last_break == std::string_view::npos) return std::nullopt;
+    SnapshotFile first;
+    first.after_lines = std::string(read.substr(last_break + 1));
+    first.size = static_cast<std::size_t>(facts->size);
+    first.rest = std::move(fd);
+    bytes.size = last_break + 1;
+    first.profile = std::make_shared<const Profile>(std::move(bytes), true, false);
+    return first;
+}
+
+// Reads the rest of a file of which only the first lines were read.
+void read_rest(SnapshotFile& f) {
+    const std::string_view first = f.profile->bytes();
+    Bytes bytes = Bytes::of_size(std::max(f.size, first.size() + f.after_lines.size()));
+    std::copy(first.begin(), first.end(), bytes.data.get());
+    std::copy(f.after_lines.begin(), f.after_lines.end(), bytes.data.get() + first.size());
+    bytes.size = first.size() + f.after_lines.size();
+    while (bytes.size < f.size) {
+        const std::ptrdiff_t got = f.rest->read(bytes.data.get() + bytes.size, f.size - bytes.size);
+        if (got <= 0) break;  // a file cut short while read ends where it ends
+        bytes.size += static_cast<std::size_t>(got);
+    }
+    files_read.fetch_add(1, std::memory_order_relaxed);
+    f.profile = std::make_shared<const Profile>(std::move(bytes), true);
+    f.rest.reset();
+    f.after_lines.clear();
+}
 
 // `asked_again`: the file will be looked up again (in a snapshot), so it is
 // worth indexing even when the cache does not keep it.
@@ -761,16 +849,38 @@ ProfileValue read_profile_string_from_bytes(std::string_view file_bytes, std::st
     return Profile(Bytes::copy_of(file_bytes), false).lookup(section, key, capacity);
 }
 
+namespace {
+
+// In a snapshot, a file the cache has or keeps is read whole; a large one it
+// does not keep is read as far as its first lines first.
+SnapshotFile snapshot_file(const std::filesystem::path& file) {
+    const std::optional<native::FileFacts> found = native::file_facts(file);
+    if (!found || found->kind != native::FileKind::regular) return {};
+    const bool use_cache = cache_enabled.load(std::memory_order_relaxed);
+    if (!(use_cache && (settled(*found) || cache().find(file_id(*found))))) {
+        if (std::optional<SnapshotFile> first = first_lines_of(file)) return std::move(*first);
+    }
+    SnapshotFile whole;
+    whole.profile = profile_of(file, true);
+    return whole;
+}
+
+}  // namespace
+
 ProfileValue read_profile_string(const std::filesystem::path& file, std::string_view section,
                                  std::string_view key, std::size_t capacity) {
-    std::shared_ptr<const Profile> profile;
     if (open_snapshot) {
         const auto [it, first] = open_snapshot->files.try_emplace(file);
-        if (first) it->second = profile_of(file, true);
-        profile = it->second;
-    } else {
-        profile = profile_of(file, false);
+        SnapshotFile& f = it->second;
+        if (first) f = snapshot_file(file);
+        if (!f.profile) return {};
+        bool settled_answer = true;
+        ProfileValue value = f.profile->lookup(section, key, capacity, &settled_answer);
+        if (settled_answer || !f.rest) return value;
+        read_rest(f);
+        return f.profile->lookup(section, key, capacity);
     }
+    const std::shared_ptr<const Profile> profile = profile_of(file, false);
     if (!profile) return {};
     return profile->lookup(section, key, capacity);
 }
