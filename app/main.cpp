@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "bench/start_marks.h"
 #include "catalogue/native/native_files.h"
 #include "catalogue/paths.h"
 #include "toolkit/application.h"
@@ -20,6 +21,7 @@
 #include "toolkit/platform.h"
 
 int main(int argc, char** argv) {
+    skarvel::start_marks::mark("main");
     // The arguments as UTF-8 on Windows, never through the ANSI code page.
     std::vector<std::string> args = skarvel::native::arguments(argc, argv);
     std::vector<char*> arg_pointers;
@@ -58,11 +60,13 @@ int main(int argc, char** argv) {
     const std::unique_ptr<skarvel::Platform> platform = skarvel::make_platform();
     // Before any other thread: the environment is set, and unset, only here.
     platform->begin_start(skarvel::application_title);
+    skarvel::start_marks::mark("platform");
     std::shared_ptr<skarvel::Media> media;
     std::future<void> prepared;
     try {
         media = platform->make_media();
         prepared = skarvel::prepare_in_background(*platform, media);
+        skarvel::start_marks::mark("media");
     } catch (const std::exception& error) {
         // No font engine: not even an error box can be drawn.
         std::fprintf(stderr, "skarvel: no usable font: %s\n", error.what());
@@ -77,7 +81,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skarvel: %s\n", error.what());
         return 1;
     }
+    skarvel::start_marks::mark("display");
     prepared.wait();
+    skarvel::start_marks::mark("prepared");
     try {
         // The error box's font: without it no failure could be shown. The
         // carried faces are always there, so this fails only when the font
@@ -88,6 +94,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform->end_start();
+    skarvel::start_marks::mark("started");
     skarvel::Application app(*backend);
     app.set_opener(platform->make_opener());
     // A handler's error, and a problem found before the windows, in the error box.
@@ -105,11 +112,14 @@ int main(int argc, char** argv) {
     }
     try {
         skarvel::create_program_windows(app);
+        skarvel::start_marks::mark("windows");
 #ifdef SKARVEL_EXIT_AFTER_FIRST_FRAME
         // The start-up benchmark's build: what run() does before its first
         // wait for an event, and out.
         app.main_form()->show();
+        skarvel::start_marks::mark("shown");
         app.paint_pending();
+        skarvel::start_marks::mark("painted");
         // The start-up benchmark reads this line (it times only runs that
         // showed a window on a real display).
         std::puts(platform->first_frame_line().c_str());

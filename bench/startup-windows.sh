@@ -16,7 +16,10 @@
 # -DSKARVEL_BENCH=ON). The Wine prefix is the test script's, made if missing.
 # Prints min, median and max of wall time, CPU time (user + system of the
 # wine process tree, from bash's clock of its children) and peak RSS, and of
-# the ratios to the floor's run of the same round.
+# the ratios to the floor's run of the same round. Both programs print marks
+# on the way to their first frame (bench/start_marks.h): the time to content
+# is from wine's start to the first frame painted, and the marks show where
+# the time goes, step by step.
 set -eu
 if [ -n "${4:-}" ]; then other="$(cd "$(dirname "$4")" && pwd)/$(basename "$4")"; else other=""; fi
 cd "$(dirname "$0")/.."
@@ -29,6 +32,8 @@ for f in "$program" "$floor"; do
   [ -f "$f" ] || { echo "startup-windows.sh: $f is missing; build with -DSKARVEL_BENCH=ON" >&2; exit 1; }
 done
 export WINEPREFIX="${WINEPREFIX:-$(pwd)/$build/wine-prefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The programs built for the benchmark print their marks on the way to the first frame.
+export SKARVEL_START_MARKS=1
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i > /dev/null 2>&1 || true
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
@@ -85,6 +90,11 @@ run_once() {
   local us=$(( 10#${end//[.,]/} - 10#${start//[.,]/} ))
   cpu="$(awk '{ printf "%.3f", ($1 + $2) * 1000 }' "$work/cpu")"
   echo "$name $round $((us / 1000)).$(printf '%03d' $((us % 1000))) $cpu $(tail -n 1 "$work/rss")" >>"$work/runs"
+  # The program's own marks, as milliseconds from the start of wine (the
+  # process's CPU time beside them), and the end of wine after its first frame.
+  awk -v name="$name" -v round="$round" -v start="${start//[.,]/}" -v end="${end//[.,]/}" '
+    $1 == "mark" { printf "%s %s %s %.3f %.3f\n", name, round, $2, ($3 - start) / 1000, $4 / 1000 }
+    END { printf "%s %s end %.3f 0\n", name, round, (end - start) / 1000 }' "$work/out" >>"$work/marks"
 }
 
 names=(program floor)
@@ -101,6 +111,7 @@ for _ in $(seq "$warmup"); do
   for k in $(seq 0 $((count - 1))); do run_once warmup 0 ${paths[$k]}; done
 done
 : >"$work/runs"
+: >"$work/marks"
 for i in $(seq "$runs"); do
   for k in $(seq 0 $((count - 1))); do
     j=$(((i + k) % count))
@@ -142,5 +153,32 @@ for k in $(seq 0 $((count - 1))); do
     printf "%-22s %6.2f /%6.2f /%6.2f %6.2f /%6.2f /%6.2f %6.2f /%6.2f /%6.2f\n", l, a, b, c, d, e, f, g, h, i }'
 done
 echo "(goal for the program: wall <= 1.20 of the floor)"
+# Time to content: from the start of wine to the first frame painted, by the
+# program's own clock; the rest of the wall time is leaving.
+if awk '$3 == "painted" { found = 1 } END { exit !found }' "$work/marks"; then
+  echo "Time to content (wine's start to the first frame painted), ratios to the floor in the same round:"
+  for k in $(seq 0 $((count - 1))); do
+    [ "${names[$k]}" = floor ] && continue
+    read -r tmin tmed tmax <<<"$(awk -v name="${names[$k]}" '
+      $3 == "painted" && $1 == name { a[$2] = $4 } $3 == "painted" && $1 == "floor" { f[$2] = $4 }
+      END { for (r in a) if (r in f && f[r] > 0) print a[r] / f[r] }' "$work/marks" | mmm)"
+    [ -n "$tmin" ] && printf "%-22s %6.2f /%6.2f /%6.2f\n" "${labels[$k]}" "$tmin" "$tmed" "$tmax"
+  done
+  echo "Marks, median ms from wine's start (wall) and of CPU time, step by step:"
+  for k in $(seq 0 $((count - 1))); do
+    awk -v name="${names[$k]}" '$1 == name && $3 != "end" && $3 != "created" { if (!($3 in seen)) { seen[$3] = 1; order[++n] = $3 } }
+      END { for (i = 1; i <= n; ++i) print order[i] }' "$work/marks" >"$work/order"
+    [ -s "$work/order" ] || continue
+    printf "%s\n" "${labels[$k]}"
+    for mark in created $(cat "$work/order") end; do
+      wall="$(awk -v name="${names[$k]}" -v m="$mark" '$1 == name && $3 == m { print $4 }' "$work/marks" | mmm)"
+      cpu="$(awk -v name="${names[$k]}" -v m="$mark" '$1 == name && $3 == m { print $5 }' "$work/marks" | mmm)"
+      read -r _ wmed _ <<<"$wall"
+      read -r _ cmed _ <<<"$cpu"
+      case "$mark" in created|end) cmed="" ;; esac
+      printf "  %-10s %8.1f %8s\n" "$mark" "$wmed" "$cmed"
+    done
+  done
+fi
 [ -n "$other" ] && echo "other program: $4"
 exit 0

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "start_marks.h"
+
 namespace {
 
 std::vector<std::uint32_t> pixels;
@@ -64,6 +66,7 @@ LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
             TextOutW(dc, 400, 160, L"Pirmas \u017Eaidimas", 15);
             EndPaint(hwnd, &ps);
             GdiFlush();
+            skarvel::start_marks::mark("painted");
             painted = true;
             PostQuitMessage(0);
             return 0;
@@ -76,11 +79,13 @@ LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int show) {
+    skarvel::start_marks::mark("main");
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (!decode(command_line)) {
         std::fprintf(stderr, "skarvel_floor: cannot decode %ls\n", command_line);
         return 1;
     }
+    skarvel::start_marks::mark("decoded");
     font = CreateFontW(-19, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, BALTIC_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
     WNDCLASSEXW wc{};
@@ -97,7 +102,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int show)
     HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"floor", style, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                                 (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
+    skarvel::start_marks::mark("windows");
     ShowWindow(hwnd, show);
+    skarvel::start_marks::mark("shown");
     UpdateWindow(hwnd);
     MSG msg;
     while (!painted && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);

@@ -13,3 +13,6 @@ target_link_options(skarvel_floor PRIVATE -municode)
 target_sources(skarvel_floor PRIVATE ${PROJECT_SOURCE_DIR}/app/skarvel-tool.rc)
 target_include_directories(skarvel_floor PRIVATE
   $<$<COMPILE_LANGUAGE:RC>:${PROJECT_SOURCE_DIR}/app;${PROJECT_BINARY_DIR}/app>)
+# Both print their marks on the way to the first frame when the benchmark asks.
+target_compile_definitions(skarvel_first_frame PRIVATE SKARVEL_START_MARKS)
+target_compile_definitions(skarvel_floor PRIVATE SKARVEL_START_MARKS)
