@@ -1,5 +1,6 @@
 // JPEG and PNG pixels through Windows Imaging (WIC), once the header
-// checks of toolkit/media/picture.cpp have passed. The decoder is the one
+// checks of toolkit/media/picture.cpp have passed; the plainest JPEGs
+// through our own decoder (toolkit/media/jpeg_plain.cpp). The decoder is the one
 // the extension names, never the one WIC would pick from the content: a
 // picture of another format than its name says is refused, as on Linux.
 //
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "toolkit/error.h"
 #include "toolkit/media/budget.h"
 #include "toolkit/media/internal.h"
+#include "toolkit/media/jpeg_plain.h"
 #include "toolkit/media/shown_rows.h"
 #include "toolkit/win32/com.h"
 
@@ -48,19 +51,24 @@ void make_factory(const std::string& name, ComPtr<IWICImagingFactory>& f) {
                            hresult_text(hr) + ")");
 }
 
-// The first frame of `bytes` through the decoder of `container`, turned to
+// The first frame of `bytes` through the decoder `decoder_class`, turned to
 // 0xAARRGGBB words (straight alpha, opaque where the format has none).
 // COM is started first and the interfaces are let go before it ends.
 class WicFrame {
 public:
-    WicFrame(const GUID& container, std::string_view bytes, const std::string& name) : name_(name) {
+    WicFrame(const CLSID& decoder_class, std::string_view bytes, const std::string& name) : name_(name) {
         if (bytes.size() > UINT_MAX) throw PictureError("File " + name + " is too large to be a picture");
         make_factory(name, wic_);
         HRESULT hr = wic_->CreateStream(stream_.put());
         if (SUCCEEDED(hr))
             hr = stream_->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
                                                DWORD(bytes.size()));
-        if (SUCCEEDED(hr)) hr = wic_->CreateDecoder(container, nullptr, decoder_.put());
+        // The system's decoder for the format, made directly: asking the
+        // factory for one by container walks every registered decoder first,
+        // which took longer than decoding a button.
+        if (SUCCEEDED(hr))
+            hr = CoCreateInstance(decoder_class, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
+                                  reinterpret_cast<void**>(decoder_.put()));
         if (SUCCEEDED(hr)) hr = decoder_->Initialize(stream_.get(), WICDecodeMetadataCacheOnDemand);
         if (SUCCEEDED(hr)) hr = decoder_->GetFrame(0, frame_.put());
         UINT width = 0, height = 0;
@@ -152,7 +160,19 @@ bool jpeg_reaches_end(std::string_view b) {
 Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const PictureShown& shown) {
     check_magic(bytes, "\xff\xd8\xff", "JPEG", name);
     if (!jpeg_reaches_end(bytes)) damaged(name, "Premature end of JPEG file");
-    WicFrame frame(GUID_ContainerFormatJpeg, bytes, name);
+    // The plainest JPEGs, the browser's own pictures among them, by our own
+    // decoder: the first frame then needs neither COM nor Windows Imaging.
+    if (std::optional<Pixmap> plain = decode_plain_jpeg(bytes, name)) {
+        const Size size{plain->width, plain->height};
+        WorkBudget budget = WorkBudget::for_picture(name, size, shown);
+        ShownRows rows(size, shown, budget);
+        for (int y = 0; y < rows.rows_needed(); ++y) {
+            std::memcpy(rows.row(), &plain->at(0, y), std::size_t(size.width) * 4);
+            rows.put(y);
+        }
+        return rows.finish(0);
+    }
+    WicFrame frame(CLSID_WICJpegDecoder, bytes, name);
     WorkBudget budget = WorkBudget::for_picture(name, frame.size(), shown);
     ShownRows rows(frame.size(), shown, budget);
     frame.copy_rows(rows);
@@ -167,7 +187,7 @@ Pixmap decode_jpeg(PictureStream& file, const std::string& name, const PictureSh
 // further than shown.
 void read_png(PictureStream& file, const std::string& name, ShownRows& rows) {
     const std::string bytes = file.read_rest();
-    WicFrame frame(GUID_ContainerFormatPng, bytes, name);
+    WicFrame frame(CLSID_WICPngDecoder, bytes, name);
     if (frame.size() != rows.whole()) damaged(name, "its header is not valid");
     frame.copy_rows(rows);
 }
