@@ -115,7 +115,12 @@ int main(int argc, char** argv) {
         skarvel::start_marks::mark("windows");
 #ifdef SKARVEL_EXIT_AFTER_FIRST_FRAME
         // The start-up benchmark's build: what run() does before its first
-        // wait for an event, and out.
+        // wait for an event, and out. On Windows the screen readers' bridge
+        // comes first, as below (it costs nothing until a client asks).
+#ifdef _WIN32
+        app.set_accessible_name("Skarvel");
+        app.set_accessibility(platform->make_accessibility_bridge(app));
+#endif
         app.main_form()->show();
         skarvel::start_marks::mark("shown");
         app.paint_pending();

@@ -15,6 +15,7 @@
 
 #include "toolkit/accessible_tree.h"
 #include "toolkit/application.h"
+#include "toolkit/win32/com.h"
 #include "toolkit/win32/win32_backend.h"
 
 namespace skarvel {
@@ -284,15 +285,13 @@ private:
 class MsaaBridge : public AccessibilityBridge {
 public:
     explicit MsaaBridge(Application& app) : app_(app), tree_(app) {
-        // Objects handed to other processes need COM on this thread.
-        com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
         set_object_request_handler(app.backend(), [this](WindowId window, std::uintptr_t wparam, std::intptr_t lparam) {
             return answer(window, wparam, lparam);
         });
     }
     ~MsaaBridge() override {
         set_object_request_handler(app_.backend(), nullptr);
-        if (com_) CoUninitialize();
+        if (com_) win32::co_uninitialize();
     }
 
     // Windows asks through the window procedure; here only what changed is told.
@@ -329,6 +328,13 @@ private:
         if (!node || !tree_.exists(*node)) return 0;
         const auto lresult_from_object = libraries().lresult_from_object;
         if (!lresult_from_object) return 0;
+        // Objects handed to other processes need COM on this thread: started
+        // when a client first asks, as the libraries are loaded, not on the
+        // way to the first frame.
+        if (!com_asked_) {
+            com_asked_ = true;
+            com_ = SUCCEEDED(win32::co_initialize(COINIT_APARTMENTTHREADED));
+        }
         Node* object = new Node(tree_, *node);
         const LRESULT result = lresult_from_object(accessible_iid, WPARAM(wparam), object);
         object->Release();
@@ -346,6 +352,7 @@ private:
 
     Application& app_;
     AccessibleTree tree_;
+    bool com_asked_ = false;
     bool com_ = false;
 };
 

@@ -32,13 +32,22 @@ private:
     T* p_ = nullptr;
 };
 
+// COM's library (ole32) is loaded when COM is first needed, not at start:
+// the browser's first frame needs none of it (its pictures are decoded by
+// our own code), and loading it and what it brings cost every start. Without
+// it each call fails (CO_E_DLLNOTFOUND), as COM itself would.
+HRESULT co_initialize(DWORD model);
+void co_uninitialize();
+// An object of an in-process server.
+HRESULT co_create_instance(REFCLSID server, REFIID interface_id, void** object);
+
 // COM on this thread: the decoders run on the start-up threads and on the
 // window's. A thread that has it already in another model keeps that.
 class ComThread {
 public:
-    ComThread() : started_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+    ComThread() : started_(SUCCEEDED(co_initialize(COINIT_MULTITHREADED))) {}
     ~ComThread() {
-        if (started_) CoUninitialize();
+        if (started_) co_uninitialize();
     }
     ComThread(const ComThread&) = delete;
     ComThread& operator=(const ComThread&) = delete;

@@ -44,8 +44,8 @@ std::string hresult_text(HRESULT hr) {
 }
 
 void make_factory(const std::string& name, ComPtr<IWICImagingFactory>& f) {
-    const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                        reinterpret_cast<void**>(f.put()));
+    const HRESULT hr = win32::co_create_instance(CLSID_WICImagingFactory, IID_IWICImagingFactory,
+                                                 reinterpret_cast<void**>(f.put()));
     if (FAILED(hr))
         throw PictureError("Cannot decode the picture in file " + name + " (Windows Imaging is missing: " +
                            hresult_text(hr) + ")");
@@ -67,8 +67,8 @@ public:
         // factory for one by container walks every registered decoder first,
         // which took longer than decoding a button.
         if (SUCCEEDED(hr))
-            hr = CoCreateInstance(decoder_class, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
-                                  reinterpret_cast<void**>(decoder_.put()));
+            hr = win32::co_create_instance(decoder_class, IID_IWICBitmapDecoder,
+                                           reinterpret_cast<void**>(decoder_.put()));
         if (SUCCEEDED(hr)) hr = decoder_->Initialize(stream_.get(), WICDecodeMetadataCacheOnDemand);
         if (SUCCEEDED(hr)) hr = decoder_->GetFrame(0, frame_.put());
         UINT width = 0, height = 0;
@@ -204,8 +204,8 @@ void save_png(const Pixmap& picture, const std::string& path) {
     std::wstring wide(std::size_t(length > 0 ? length : 0), L'\0');
     if (length > 0) MultiByteToWideChar(CP_UTF8, 0, path.data(), int(path.size()), wide.data(), length);
     ComPtr<IWICImagingFactory> wic;
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(wic.put()));
+    HRESULT hr = win32::co_create_instance(CLSID_WICImagingFactory, IID_IWICImagingFactory,
+                                           reinterpret_cast<void**>(wic.put()));
     ComPtr<IWICStream> stream;
     if (SUCCEEDED(hr)) hr = wic->CreateStream(stream.put());
     if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(wide.c_str(), GENERIC_WRITE);
