@@ -10,6 +10,7 @@
 
 #include "toolkit/error.h"
 #include "toolkit/media.h"
+#include "toolkit/media/jpeg_plain.h"
 
 namespace {
 
@@ -49,6 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const skarvel::PictureError& error) {
         // Every message names the file it is about.
         if (std::string_view(error.what()).find(choice.name) == std::string_view::npos) __builtin_trap();
+    }
+    // Our own decoder of plain JPEGs (the Windows program's first choice):
+    // a whole picture within the limits, nothing, or a PictureError.
+    if (choice.format == skarvel::PictureFormat::jpeg) {
+        try {
+            if (const auto plain = skarvel::media_detail::decode_plain_jpeg(bytes, choice.name))
+                if (plain->width <= 0 || plain->height <= 0 || plain->width > skarvel::max_picture_side ||
+                    plain->height > skarvel::max_picture_side ||
+                    plain->pixels.size() != std::size_t(plain->width) * std::size_t(plain->height))
+                    __builtin_trap();
+        } catch (const skarvel::PictureError& error) {
+            if (std::string_view(error.what()).find(choice.name) == std::string_view::npos) __builtin_trap();
+        }
     }
     return 0;
 }

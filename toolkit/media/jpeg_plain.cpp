@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,7 @@ bool build(Huffman& table, const std::uint8_t* counts, const std::uint8_t* value
     int index = 0;
     for (int length = 1; length <= 16; ++length) {
         const int count = counts[length - 1];
+        if (code + count >= std::int32_t(1) << length) return false;
         table.value_offset[length] = index - code;
         table.max_code[length] = count ? code + count - 1 : -1;
         for (int i = 0; i < count && length <= fast_bits; ++i) {
@@ -47,7 +49,6 @@ bool build(Huffman& table, const std::uint8_t* counts, const std::uint8_t* value
         }
         code += count;
         index += count;
-        if (code >= std::int32_t(1) << length) return false;
         code <<= 1;
     }
     table.defined = true;
@@ -257,7 +258,7 @@ struct Component {
     int quant = 0;
     int dc_table = 0, ac_table = 0;
     bool in_scan = false;
-    std::vector<std::uint8_t> plane;  // whole blocks: 8 * blocks wide and high
+    std::vector<std::uint8_t> plane;  // one row of blocks: 8 lines of 8 * blocks wide
 };
 
 std::uint32_t be16(const std::uint8_t* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
@@ -363,10 +364,55 @@ std::optional<Pixmap> decode_plain_jpeg(std::string_view bytes, const std::strin
     }
     check_size(name, width, height);
 
+    // libjpeg's fixed-point YCbCr to RGB, from its tables.
+    static const struct Tables {
+        int cr_r[256], cb_b[256];
+        std::int64_t cr_g[256], cb_g[256];
+        Tables() {
+            constexpr int scale_bits = 16;
+            constexpr std::int64_t one_half = std::int64_t(1) << (scale_bits - 1);
+            auto fix = [](double x) { return std::int64_t(x * (1 << scale_bits) + 0.5); };
+            for (int i = 0; i < 256; ++i) {
+                const std::int64_t x = i - 128;
+                cr_r[i] = int((fix(1.40200) * x + one_half) >> scale_bits);
+                cb_b[i] = int((fix(1.77200) * x + one_half) >> scale_bits);
+                cr_g[i] = -fix(0.71414) * x;
+                cb_g[i] = -fix(0.34414) * x + one_half;
+            }
+        }
+    } tables;
+    static const RangeLimit limit;
+
+    // One row of blocks at a time: its 8 lines of each component, made
+    // into the picture's pixels before the next row is decoded.
     const int blocks_wide = (width + 7) / 8, blocks_high = (height + 7) / 8;
     const int stride = blocks_wide * 8;
-    for (Component& c : components) c.plane.resize(std::size_t(stride) * std::size_t(blocks_high) * 8);
-    static const RangeLimit limit;
+    for (Component& c : components) c.plane.resize(std::size_t(stride) * 8);
+    Pixmap out(width, height);
+    auto clamp = [](int v) { return std::uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    auto put_rows = [&](int block_row) {
+        for (int line = 0; line < 8 && block_row * 8 + line < height; ++line) {
+            const std::size_t at_line = std::size_t(line) * std::size_t(stride);
+            std::uint32_t* pixel = &out.at(0, block_row * 8 + line);
+            if (components.size() == 1) {
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t v = components[0].plane[at_line + std::size_t(x)];
+                    pixel[x] = 0xff000000u | v << 16 | v << 8 | v;
+                }
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                const int luma = components[0].plane[at_line + std::size_t(x)];
+                const int cb = components[1].plane[at_line + std::size_t(x)];
+                const int cr = components[2].plane[at_line + std::size_t(x)];
+                const std::uint32_t r = clamp(luma + tables.cr_r[cr]);
+                const std::uint32_t g = clamp(luma + int((tables.cb_g[cb] + tables.cr_g[cr]) >> 16));
+                const std::uint32_t b = clamp(luma + tables.cb_b[cb]);
+                pixel[x] = 0xff000000u | r << 16 | g << 8 | b;
+            }
+        }
+    };
+
     BitReader reader(at, end);
     int predictions[3] = {};
     int until_restart = restart_interval, next_restart = 0;
@@ -386,7 +432,10 @@ std::optional<Pixmap> decode_plain_jpeg(std::string_view bytes, const std::strin
                 std::int16_t block[64] = {};
                 const int dc_size = reader.decode(dc_tables[std::size_t(c.dc_table)]);
                 if (dc_size < 0 || dc_size > 11) return std::nullopt;
-                predictions[i] += extend(reader.bits(dc_size), dc_size);
+                // A sum past the range of int is refused, as libjpeg-turbo refuses it.
+                const std::int64_t dc = std::int64_t(predictions[i]) + extend(reader.bits(dc_size), dc_size);
+                if (dc < INT_MIN || dc > INT_MAX) return std::nullopt;
+                predictions[i] = int(dc);
                 // libjpeg keeps coefficients in 16 bits.
                 block[0] = std::int16_t(predictions[i]);
                 const Huffman& ac = ac_tables[std::size_t(c.ac_table)];
@@ -404,52 +453,13 @@ std::optional<Pixmap> decode_plain_jpeg(std::string_view bytes, const std::strin
                     block[natural_order[k]] = std::int16_t(extend(reader.bits(size), size));
                     ++k;
                 }
-                inverse_dct(block, quant[std::size_t(c.quant)].data(),
-                            c.plane.data() + std::size_t(by) * 8 * std::size_t(stride) + std::size_t(bx) * 8, stride, limit);
+                inverse_dct(block, quant[std::size_t(c.quant)].data(), c.plane.data() + std::size_t(bx) * 8, stride,
+                            limit);
             }
         }
+        put_rows(by);
     }
     if (!reader.sound()) return std::nullopt;
-
-    Pixmap out(width, height);
-    if (components.size() == 1) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t v = components[0].plane[std::size_t(y) * std::size_t(stride) + std::size_t(x)];
-                out.at(x, y) = 0xff000000u | v << 16 | v << 8 | v;
-            }
-        return out;
-    }
-    // libjpeg's fixed-point YCbCr to RGB, from its tables.
-    static const struct Tables {
-        int cr_r[256], cb_b[256];
-        std::int64_t cr_g[256], cb_g[256];
-        Tables() {
-            constexpr int scale_bits = 16;
-            constexpr std::int64_t one_half = std::int64_t(1) << (scale_bits - 1);
-            auto fix = [](double x) { return std::int64_t(x * (1 << scale_bits) + 0.5); };
-            for (int i = 0; i < 256; ++i) {
-                const std::int64_t x = i - 128;
-                cr_r[i] = int((fix(1.40200) * x + one_half) >> scale_bits);
-                cb_b[i] = int((fix(1.77200) * x + one_half) >> scale_bits);
-                cr_g[i] = -fix(0.71414) * x;
-                cb_g[i] = -fix(0.34414) * x + one_half;
-            }
-        }
-    } tables;
-    auto clamp = [](int v) { return std::uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row = std::size_t(y) * std::size_t(stride);
-        for (int x = 0; x < width; ++x) {
-            const int luma = components[0].plane[row + std::size_t(x)];
-            const int cb = components[1].plane[row + std::size_t(x)];
-            const int cr = components[2].plane[row + std::size_t(x)];
-            const std::uint32_t r = clamp(luma + tables.cr_r[cr]);
-            const std::uint32_t g = clamp(luma + int((tables.cb_g[cb] + tables.cr_g[cr]) >> 16));
-            const std::uint32_t b = clamp(luma + tables.cb_b[cb]);
-            out.at(x, y) = 0xff000000u | r << 16 | g << 8 | b;
-        }
-    }
     return out;
 }
 
