@@ -112,9 +112,14 @@ for _ in $(seq "$warmup"); do
 done
 : >"$work/runs"
 : >"$work/marks"
+# Every order of the programs in turn, round after round: a program's start
+# can meet what the one before it left behind (the X server and Wine's
+# desktop still busy with its windows going), so none may always follow the
+# same one. A short pause lets most of that settle.
+if [ "$count" = 2 ]; then orders=("0 1" "1 0"); else orders=("0 1 2" "1 2 0" "2 0 1" "0 2 1" "2 1 0" "1 0 2"); fi
 for i in $(seq "$runs"); do
-  for k in $(seq 0 $((count - 1))); do
-    j=$(((i + k) % count))
+  for j in ${orders[$((i % ${#orders[@]}))]}; do
+    sleep 0.1
     run_once "${names[$j]}" "$i" ${paths[$j]}
   done
 done
@@ -131,7 +136,7 @@ ratio_column() {
     END { for (r in a) if (r in f && f[r] > 0) print a[r] / f[r] }' "$work/runs"
 }
 
-echo "Windows start-up to content under $(wine --version): $runs runs each, alternating, after $warmup warm-up runs each (Xvfb $display, warm wineserver)"
+echo "Windows start-up to content under $(wine --version): $runs runs each, the programs in every order in turn, after $warmup warm-up runs each (Xvfb $display, warm wineserver)"
 printf "%-22s %26s %26s %26s\n" "" "wall ms min/median/max" "CPU ms min/median/max" "peak RSS MB min/med/max"
 for k in $(seq 0 $((count - 1))); do
   read -r wmin wmed wmax <<<"$(column "${names[$k]}" 3 | mmm)"

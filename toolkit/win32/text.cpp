@@ -47,29 +47,29 @@ std::uint32_t blend(std::uint32_t dst, std::uint32_t r, std::uint32_t g, std::ui
 
 class GdiTextRenderer final : public TextRenderer {
 public:
-    GdiTextRenderer() : dc_(CreateCompatibleDC(nullptr)) {
-        if (!dc_) throw ToolkitError("cannot start GDI for text");
-        SetBkMode(dc_, TRANSPARENT);
-        SetTextColor(dc_, RGB(255, 255, 255));
-        SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
-    }
+    // The DC is made when text is first measured or drawn: the process's
+    // first DC starts the display driver, which the start-up's font thread
+    // then does while another decodes the pictures.
+    GdiTextRenderer() = default;
     ~GdiTextRenderer() override {
         if (scratch_) {
             SelectObject(dc_, first_bitmap_);
             DeleteObject(scratch_);
         }
         for (auto& [key, font] : fonts_) DeleteObject(font.handle);
-        DeleteDC(dc_);
+        if (dc_) DeleteDC(dc_);
     }
 
     FontMetrics metrics(const FontSpec& font_spec) override {
         std::lock_guard hold(mutex_);
+        open_dc();
         const Font& f = font(font_spec);
         return {f.ascent, f.descent, f.ascent + f.descent};
     }
 
     int text_width(const FontSpec& font_spec, std::string_view utf8) override {
         std::lock_guard hold(mutex_);
+        open_dc();
         select(font(font_spec));
         return width_of(utf16(utf8));
     }
@@ -81,6 +81,7 @@ public:
         if (area.empty() || x >= area.right() || y >= area.bottom()) return;
         const std::wstring text = utf16(utf8);
         if (text.empty()) return;
+        open_dc();
         const Font& f = font(font_spec);
         select(f);
         // Italic and bitmap faces may reach past their advance: a few pixels
@@ -105,6 +106,15 @@ public:
     }
 
 private:
+    void open_dc() {
+        if (dc_) return;
+        dc_ = CreateCompatibleDC(nullptr);
+        if (!dc_) throw ToolkitError("cannot start GDI for text");
+        SetBkMode(dc_, TRANSPARENT);
+        SetTextColor(dc_, RGB(255, 255, 255));
+        SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+    }
+
     struct Font {
         HFONT handle = nullptr;
         int ascent = 0;
@@ -170,7 +180,7 @@ private:
     }
 
     std::mutex mutex_;
-    HDC dc_;
+    HDC dc_ = nullptr;
     HGDIOBJ selected_ = nullptr;
     std::map<std::tuple<std::string, int, bool, bool, bool>, Font> fonts_;
     HGDIOBJ first_bitmap_ = nullptr;
