@@ -3,6 +3,7 @@
 // for every picture it takes, and nothing for what it leaves to the system's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -134,6 +135,25 @@ TEST_F(PlainJpeg, PlainKindsAreTheLinuxProgramsPixels) {
         {"a restart every 7 blocks, over the edge of a row", 41, 33, 3, 0, false, 7, 75},
     };
     for (const Made& m : cases) expect_same_as_linux(make_jpeg(m), m.what);
+}
+
+TEST_F(PlainJpeg, RowsAreHandedOnTopDownNoFurtherThanAsked) {
+    const std::string bytes = make_jpeg({"rows", 37, 29, 3, 0, false, 0, 90});
+    const std::optional<Pixmap> whole = decode_plain_jpeg(bytes, "rows.jpg");
+    ASSERT_TRUE(whole);
+    const std::optional<media_detail::PlainJpeg> plain = media_detail::PlainJpeg::open(bytes);
+    ASSERT_TRUE(plain);
+    for (const int asked : {1, 8, 11, 29, 40}) {
+        std::vector<int> handed;
+        bool same = true;
+        EXPECT_TRUE(plain->decode(asked, [&](int y, const std::uint32_t* pixels) {
+            handed.push_back(y);
+            same = same && std::equal(pixels, pixels + 37, &whole->at(0, y));
+        })) << asked;
+        ASSERT_EQ(int(handed.size()), std::min(asked, 29)) << asked;
+        for (std::size_t i = 0; i < handed.size(); ++i) EXPECT_EQ(handed[i], int(i)) << asked;
+        EXPECT_TRUE(same) << asked;
+    }
 }
 
 TEST_F(PlainJpeg, OtherKindsAreLeftToTheSystem) {

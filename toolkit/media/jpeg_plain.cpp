@@ -258,17 +258,14 @@ struct Component {
     int quant = 0;
     int dc_table = 0, ac_table = 0;
     bool in_scan = false;
-    std::vector<std::uint8_t> plane;  // one row of blocks: 8 lines of 8 * blocks wide
 };
 
 std::uint32_t be16(const std::uint8_t* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
 
 }  // namespace
 
-std::optional<Pixmap> decode_plain_jpeg(std::string_view bytes, const std::string& name) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const std::uint8_t* const end = data + bytes.size();
-    if (bytes.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+// What the headers say, up to the scan's first byte.
+struct PlainJpeg::Headers {
     std::array<std::array<std::uint16_t, 64>, 4> quant{};
     std::array<bool, 4> quant_defined{};
     std::array<Huffman, 4> dc_tables, ac_tables;
@@ -276,6 +273,23 @@ std::optional<Pixmap> decode_plain_jpeg(std::string_view bytes, const std::strin
     std::vector<std::size_t> scan_order;
     int width = 0, height = 0;
     int restart_interval = 0;
+    const std::uint8_t* scan = nullptr;
+    const std::uint8_t* end = nullptr;
+};
+
+PlainJpeg::PlainJpeg(std::unique_ptr<const Headers> headers) : headers_(std::move(headers)) {}
+PlainJpeg::PlainJpeg(PlainJpeg&&) noexcept = default;
+PlainJpeg::~PlainJpeg() = default;
+
+Size PlainJpeg::size() const { return {headers_->width, headers_->height}; }
+
+std::optional<PlainJpeg> PlainJpeg::open(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::uint8_t* const end = data + bytes.size();
+    if (bytes.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+    auto headers = std::make_unique<Headers>();
+    auto& [quant, quant_defined, dc_tables, ac_tables, components, scan_order, width, height, restart_interval,
+           scan_at, scan_end] = *headers;
     const std::uint8_t* at = data + 2;
     // The markers up to the scan, each by its length.
     for (;;) {
@@ -362,8 +376,15 @@ std::optional<Pixmap> decode_plain_jpeg(std::string_view bytes, const std::strin
         }
         // Anything else (application data, comments) is passed over.
     }
-    check_size(name, width, height);
+    scan_at = at;
+    scan_end = end;
+    return PlainJpeg(std::move(headers));
+}
 
+bool PlainJpeg::decode(int rows, const std::function<void(int y, const std::uint32_t* pixels)>& row) const {
+    const Headers& h = *headers_;
+    const int width = h.width, height = h.height;
+    rows = std::min(rows, height);
     // libjpeg's fixed-point YCbCr to RGB, from its tables.
     static const struct Tables {
         int cr_r[256], cb_b[256];
@@ -383,65 +404,67 @@ std::optional<Pixmap> decode_plain_jpeg(std::string_view bytes, const std::strin
     } tables;
     static const RangeLimit limit;
 
-    // One row of blocks at a time: its 8 lines of each component, made
-    // into the picture's pixels before the next row is decoded.
-    const int blocks_wide = (width + 7) / 8, blocks_high = (height + 7) / 8;
+    // One row of blocks at a time: its 8 lines of each component, made into
+    // pixels and handed on before the next row of blocks is decoded.
+    const int blocks_wide = (width + 7) / 8, blocks_high = (rows + 7) / 8;
     const int stride = blocks_wide * 8;
-    for (Component& c : components) c.plane.resize(std::size_t(stride) * 8);
-    Pixmap out(width, height);
+    std::vector<std::vector<std::uint8_t>> planes(h.components.size(),
+                                                  std::vector<std::uint8_t>(std::size_t(stride) * 8));
+    std::vector<std::uint32_t> line_pixels(static_cast<std::size_t>(width));
     auto clamp = [](int v) { return std::uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
     auto put_rows = [&](int block_row) {
-        for (int line = 0; line < 8 && block_row * 8 + line < height; ++line) {
+        for (int line = 0; line < 8 && block_row * 8 + line < rows; ++line) {
             const std::size_t at_line = std::size_t(line) * std::size_t(stride);
-            std::uint32_t* pixel = &out.at(0, block_row * 8 + line);
-            if (components.size() == 1) {
+            std::uint32_t* pixel = line_pixels.data();
+            if (planes.size() == 1) {
                 for (int x = 0; x < width; ++x) {
-                    const std::uint32_t v = components[0].plane[at_line + std::size_t(x)];
+                    const std::uint32_t v = planes[0][at_line + std::size_t(x)];
                     pixel[x] = 0xff000000u | v << 16 | v << 8 | v;
                 }
-                continue;
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    const int luma = planes[0][at_line + std::size_t(x)];
+                    const int cb = planes[1][at_line + std::size_t(x)];
+                    const int cr = planes[2][at_line + std::size_t(x)];
+                    const std::uint32_t r = clamp(luma + tables.cr_r[cr]);
+                    const std::uint32_t g = clamp(luma + int((tables.cb_g[cb] + tables.cr_g[cr]) >> 16));
+                    const std::uint32_t b = clamp(luma + tables.cb_b[cb]);
+                    pixel[x] = 0xff000000u | r << 16 | g << 8 | b;
+                }
             }
-            for (int x = 0; x < width; ++x) {
-                const int luma = components[0].plane[at_line + std::size_t(x)];
-                const int cb = components[1].plane[at_line + std::size_t(x)];
-                const int cr = components[2].plane[at_line + std::size_t(x)];
-                const std::uint32_t r = clamp(luma + tables.cr_r[cr]);
-                const std::uint32_t g = clamp(luma + int((tables.cb_g[cb] + tables.cr_g[cr]) >> 16));
-                const std::uint32_t b = clamp(luma + tables.cb_b[cb]);
-                pixel[x] = 0xff000000u | r << 16 | g << 8 | b;
-            }
+            row(block_row * 8 + line, pixel);
         }
     };
 
-    BitReader reader(at, end);
+    BitReader reader(h.scan, h.end);
     int predictions[3] = {};
-    int until_restart = restart_interval, next_restart = 0;
+    int until_restart = h.restart_interval, next_restart = 0;
     for (int by = 0; by < blocks_high; ++by) {
         for (int bx = 0; bx < blocks_wide; ++bx) {
-            if (restart_interval) {
+            if (h.restart_interval) {
                 if (until_restart == 0) {
-                    if (!reader.restart(next_restart)) return std::nullopt;
+                    if (!reader.restart(next_restart)) return false;
                     next_restart = (next_restart + 1) & 7;
                     predictions[0] = predictions[1] = predictions[2] = 0;
-                    until_restart = restart_interval;
+                    until_restart = h.restart_interval;
                 }
                 --until_restart;
             }
-            for (const std::size_t i : scan_order) {
-                Component& c = components[i];
+            for (const std::size_t i : h.scan_order) {
+                const Component& c = h.components[i];
                 std::int16_t block[64] = {};
-                const int dc_size = reader.decode(dc_tables[std::size_t(c.dc_table)]);
-                if (dc_size < 0 || dc_size > 11) return std::nullopt;
+                const int dc_size = reader.decode(h.dc_tables[std::size_t(c.dc_table)]);
+                if (dc_size < 0 || dc_size > 11) return false;
                 // A sum past the range of int is refused, as libjpeg-turbo refuses it.
                 const std::int64_t dc = std::int64_t(predictions[i]) + extend(reader.bits(dc_size), dc_size);
-                if (dc < INT_MIN || dc > INT_MAX) return std::nullopt;
+                if (dc < INT_MIN || dc > INT_MAX) return false;
                 predictions[i] = int(dc);
                 // libjpeg keeps coefficients in 16 bits.
                 block[0] = std::int16_t(predictions[i]);
-                const Huffman& ac = ac_tables[std::size_t(c.ac_table)];
+                const Huffman& ac = h.ac_tables[std::size_t(c.ac_table)];
                 for (int k = 1; k < 64;) {
                     const int symbol = reader.decode(ac);
-                    if (symbol < 0) return std::nullopt;
+                    if (symbol < 0) return false;
                     const int run = symbol >> 4, size = symbol & 15;
                     if (size == 0) {
                         if (run != 15) break;
@@ -449,17 +472,31 @@ std::optional<Pixmap> decode_plain_jpeg(std::string_view bytes, const std::strin
                         continue;
                     }
                     k += run;
-                    if (k > 63 || size > 10) return std::nullopt;
+                    if (k > 63 || size > 10) return false;
                     block[natural_order[k]] = std::int16_t(extend(reader.bits(size), size));
                     ++k;
                 }
-                inverse_dct(block, quant[std::size_t(c.quant)].data(), c.plane.data() + std::size_t(bx) * 8, stride,
+                inverse_dct(block, h.quant[std::size_t(c.quant)].data(), planes[i].data() + std::size_t(bx) * 8, stride,
                             limit);
             }
         }
+        // A row of blocks is handed on only once every bit of it was the scan's own.
+        if (!reader.sound()) return false;
         put_rows(by);
     }
-    if (!reader.sound()) return std::nullopt;
+    return true;
+}
+
+std::optional<Pixmap> decode_plain_jpeg(std::string_view bytes, const std::string& name) {
+    std::optional<PlainJpeg> plain = PlainJpeg::open(bytes);
+    if (!plain) return std::nullopt;
+    const Size size = plain->size();
+    check_size(name, size.width, size.height);
+    Pixmap out(size.width, size.height);
+    const bool whole = plain->decode(size.height, [&](int y, const std::uint32_t* pixels) {
+        std::copy(pixels, pixels + size.width, &out.at(0, y));
+    });
+    if (!whole) return std::nullopt;
     return out;
 }
 

@@ -162,15 +162,17 @@ Pixmap decode_jpeg(std::string_view bytes, const std::string& name, const Pictur
     if (!jpeg_reaches_end(bytes)) damaged(name, "Premature end of JPEG file");
     // The plainest JPEGs, the browser's own pictures among them, by our own
     // decoder: the first frame then needs neither COM nor Windows Imaging.
-    if (std::optional<Pixmap> plain = decode_plain_jpeg(bytes, name)) {
-        const Size size{plain->width, plain->height};
+    // A scan found damaged part-way is given to the system's decoder whole.
+    if (const std::optional<PlainJpeg> plain = PlainJpeg::open(bytes)) {
+        const Size size = plain->size();
+        check_size(name, size.width, size.height);
         WorkBudget budget = WorkBudget::for_picture(name, size, shown);
         ShownRows rows(size, shown, budget);
-        for (int y = 0; y < rows.rows_needed(); ++y) {
-            std::memcpy(rows.row(), &plain->at(0, y), std::size_t(size.width) * 4);
+        const bool sound = plain->decode(rows.rows_needed(), [&](int y, const std::uint32_t* pixels) {
+            std::memcpy(rows.row(), pixels, std::size_t(size.width) * 4);
             rows.put(y);
-        }
-        return rows.finish(0);
+        });
+        if (sound) return rows.finish(0);
     }
     WicFrame frame(CLSID_WICJpegDecoder, bytes, name);
     WorkBudget budget = WorkBudget::for_picture(name, frame.size(), shown);
