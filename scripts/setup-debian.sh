@@ -13,6 +13,7 @@ xorriso lintian desktop-file-utils
 debootstrap
 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine
 sway grim wtype adwaita-icon-theme libwayland-dev wayland-protocols libegl-mesa0 python3
+weston libdecor-0-plugin-1-cairo
 at-spi2-core dbus-daemon dbus-bin python3-gi gir1.2-atspi-2.0 procps
 "
 missing=""

@@ -20,6 +20,16 @@ if(WAYLAND_CLIENT_FOUND)
   # Alone: beside the other real-window tests, its display and compositor
   # made theirs miss their windows on a loaded machine.
   set_tests_properties(wayland.window PROPERTIES LABELS "wayland;runtime" TIMEOUT 180 RUN_SERIAL TRUE)
+  # A compositor that draws no frames (weston, as GNOME): libdecor's.
+  find_program(SKARVEL_WESTON weston)
+  if(SKARVEL_WESTON)
+    add_test(NAME wayland.frames
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/with-display.sh -s "-screen 0 1024x768x24"
+              python3 ${CMAKE_CURRENT_LIST_DIR}/frames_test.py $<TARGET_FILE:skarvel> ${PROJECT_SOURCE_DIR}/sample/collection)
+    set_tests_properties(wayland.frames PROPERTIES LABELS "wayland;runtime" TIMEOUT 120 RUN_SERIAL TRUE)
+  else()
+    message(WARNING "weston not found (scripts/setup-debian.sh installs it): the Wayland frames test is left out")
+  endif()
 else()
   message(WARNING "wayland-client not found (scripts/setup-debian.sh installs it): the Wayland test is left out")
 endif()

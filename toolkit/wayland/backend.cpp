@@ -44,6 +44,7 @@ using namespace wayland;
 
 const Calls* wl = nullptr;
 const KeyCalls* xkb = nullptr;
+const DecorCalls* decor = nullptr;  // where the compositor frames no window
 
 class WaylandBackend;
 struct Window;
@@ -79,6 +80,7 @@ struct Window {
     Proxy* xdg_surface = nullptr;
     Proxy* toplevel = nullptr;
     Proxy* decoration = nullptr;
+    DecorFrame* frame = nullptr;  // libdecor's toplevel, in place of ours
     bool visible = false;
     bool configured = false;
     bool painted = false;  // presented since its picture was made: there is something to show
@@ -136,6 +138,12 @@ public:
             if (!proxy) lacking += std::string(lacking.empty() ? "" : ", ") + name;
         if (!lacking.empty())
             return "the Wayland display at WAYLAND_DISPLAY=" + display_name() + " offers no " + lacking;
+        // A compositor that draws no frames (GNOME): libdecor's plugin draws
+        // them, where it is installed.
+        if (!decoration_manager_ && (decor = wayland::decor_calls())) {
+            decor_backend = this;
+            decor_ = decor->create(display_, const_cast<DecorInterface*>(&decor_interface));
+        }
         end_at_once_on_signals();
         return {};
     }
@@ -143,6 +151,8 @@ public:
     ~WaylandBackend() override {
         windows_.clear();
         for (auto& c : cursors_) c.reset();
+        if (decor_) decor->unref(decor_);
+        decor_backend = nullptr;
         for (Proxy* p : {decoration_manager_, wm_base_, pointer_, keyboard_, seat_, shm_, compositor_, registry_})
             if (p) wl->proxy_destroy(p);
         for (Output& o : outputs_) wl->proxy_destroy(o.proxy);
@@ -200,7 +210,10 @@ public:
     void set_title(WindowId window, const std::string& utf8) override {
         Window& w = state(window);
         w.title = utf8;
-        if (w.toplevel) {
+        if (w.frame) {
+            decor->frame_set_title(w.frame, w.title.c_str());
+            flush();
+        } else if (w.toplevel) {
             wl->proxy_marshal(w.toplevel, toplevel_request::set_title, w.title.c_str());
             flush();
         }
@@ -213,7 +226,7 @@ public:
         w.size = wanted;
         // The next picture has the new size; the compositor takes it with
         // the buffer that shows it.
-        if (w.toplevel) fix_size(w);
+        if (w.toplevel || w.frame) fix_size(w);
         queue_.push_back({EventType::expose, window, 0, 0, {}});
     }
 
@@ -393,6 +406,16 @@ private:
 
     void fix_size(Window& w) {
         const int width = surface_units(w.size.width), height = surface_units(w.size.height);
+        if (w.frame) {
+            decor->frame_set_min_content_size(w.frame, width, height);
+            decor->frame_set_max_content_size(w.frame, width, height);
+            if (w.configured) {
+                DecorState* state = decor->state_new(width, height);
+                decor->frame_commit(w.frame, state, nullptr);
+                decor->state_free(state);
+            }
+            return;
+        }
         wl->proxy_marshal(w.toplevel, toplevel_request::set_min_size, width, height);
         wl->proxy_marshal(w.toplevel, toplevel_request::set_max_size, width, height);
     }
@@ -407,6 +430,40 @@ private:
         wl->proxy_add_listener(w.surface, as_listener(surface_listener), &w);
         if (buffer_scale_ != 1) wl->proxy_marshal(w.surface, surface_request::set_buffer_scale, buffer_scale_);
         by_surface_[w.surface] = w.id;
+        w.configured = false;
+        if (decor_) {
+            map_framed(w);
+        } else {
+            map_toplevel(w);
+            wl->proxy_marshal(w.surface, surface_request::commit);
+        }
+        flush();
+        // Nothing may be drawn before the compositor's first word on it.
+        while (!w.configured) {
+            if (!decor_error_.empty())
+                throw DisplayError("cannot frame the window \"" + w.title + "\" on Wayland (libdecor: " +
+                                   decor_error_ + ")");
+            if (wl->display_dispatch(display_) < 0) lost();
+        }
+        w.visible = true;
+        w.damage.assign(1, w.picture.bounds());
+        if (w.painted) show_picture(w);
+        queue_.push_back({EventType::expose, w.id, 0, 0, {}});
+    }
+
+    void map_framed(Window& w) {
+        w.frame = decor->decorate(decor_, w.surface, const_cast<DecorFrameInterface*>(&frame_interface), &w);
+        if (!w.frame) throw DisplayError("cannot frame the window \"" + w.title + "\" on Wayland (libdecor)");
+        decor->frame_set_title(w.frame, w.title.c_str());
+        decor->frame_set_app_id(w.frame, app_name_.c_str());
+        // A close button and nothing else, as on X11.
+        decor->frame_unset_capabilities(w.frame, decor_action_resize | decor_action_minimize | decor_action_fullscreen);
+        if (Window* owner = known(w.owner); owner && owner->frame) decor->frame_set_parent(w.frame, owner->frame);
+        fix_size(w);
+        decor->frame_map(w.frame);
+    }
+
+    void map_toplevel(Window& w) {
         w.xdg_surface = wl->proxy_marshal_constructor(wm_base_, wm_base_request::get_xdg_surface,
                                                       &xdg_surface_interface, nullptr, w.surface);
         wl->proxy_add_listener(w.xdg_surface, as_listener(xdg_surface_listener), &w);
@@ -427,32 +484,28 @@ private:
             wl->proxy_add_listener(w.decoration, as_listener(decoration_listener), &w);
             wl->proxy_marshal(w.decoration, decoration_request::set_mode, decoration_server_side);
         }
-        w.configured = false;
-        wl->proxy_marshal(w.surface, surface_request::commit);
-        flush();
-        // Nothing may be drawn before the compositor's first word on it.
-        while (!w.configured)
-            if (wl->display_dispatch(display_) < 0) lost();
-        w.visible = true;
-        w.damage.assign(1, w.picture.bounds());
-        if (w.painted) show_picture(w);
-        queue_.push_back({EventType::expose, w.id, 0, 0, {}});
     }
 
     void unmap(Window& w) {
         w.visible = false;
         if (!w.surface) return;
         w.attached = false;
+        if (w.frame) {
+            decor->frame_unref(w.frame);
+            w.frame = nullptr;
+        }
         if (w.decoration) {
             wl->proxy_marshal(w.decoration, decoration_request::destroy);
             wl->proxy_destroy(w.decoration);
             w.decoration = nullptr;
         }
-        wl->proxy_marshal(w.toplevel, toplevel_request::destroy);
-        wl->proxy_destroy(w.toplevel);
-        wl->proxy_marshal(w.xdg_surface, xdg_surface_request::destroy);
-        wl->proxy_destroy(w.xdg_surface);
-        w.toplevel = w.xdg_surface = nullptr;
+        if (w.toplevel) {
+            wl->proxy_marshal(w.toplevel, toplevel_request::destroy);
+            wl->proxy_destroy(w.toplevel);
+            wl->proxy_marshal(w.xdg_surface, xdg_surface_request::destroy);
+            wl->proxy_destroy(w.xdg_surface);
+            w.toplevel = w.xdg_surface = nullptr;
+        }
         by_surface_.erase(w.surface);
         wl->proxy_marshal(w.surface, surface_request::destroy);
         wl->proxy_destroy(w.surface);
@@ -643,6 +696,31 @@ private:
     }
     static void on_decoration_configure(void*, Proxy*, std::uint32_t) {}
 
+    // libdecor's frames.
+    static void on_frame_configure(DecorFrame* frame, DecorConfiguration* configuration, void* data) {
+        Window& w = *static_cast<Window*>(data);
+        const WaylandBackend& b = *w.backend;
+        // Our size, whatever the compositor suggests: the windows are not resized.
+        DecorState* state = decor->state_new(b.surface_units(w.size.width), b.surface_units(w.size.height));
+        decor->frame_commit(frame, state, configuration);
+        decor->state_free(state);
+        const bool first = !w.configured;
+        w.configured = true;
+        if (!first && w.attached) wl->proxy_marshal(w.surface, surface_request::commit);
+    }
+    static void on_frame_close(DecorFrame*, void* data) { on_toplevel_close(data, nullptr); }
+    static void on_frame_commit(DecorFrame*, void* data) {
+        Window& w = *static_cast<Window*>(data);
+        if (w.surface) wl->proxy_marshal(w.surface, surface_request::commit);
+    }
+    static void on_frame_dismiss_popup(DecorFrame*, const char*, void*) {}
+    // Said while libdecor starts or a frame is made; the wait for the window
+    // to be shown gives up on it.
+    static void on_decor_error(Decor*, int, const char* message) {
+        if (decor_backend) decor_backend->decor_error_ = message && *message ? message : "an error";
+    }
+    static inline WaylandBackend* decor_backend = nullptr;
+
     static void on_surface_enter(void*, Proxy*, Proxy*) {}
     static void on_surface_leave(void*, Proxy*, Proxy*) {}
 
@@ -772,6 +850,9 @@ private:
     static constexpr ToplevelListener toplevel_listener{on_toplevel_configure, on_toplevel_close};
     static constexpr DecorationListener decoration_listener{on_decoration_configure};
     static constexpr SurfaceListener surface_listener{on_surface_enter, on_surface_leave};
+    static constexpr DecorInterface decor_interface{on_decor_error, {}};
+    static constexpr DecorFrameInterface frame_interface{on_frame_configure, on_frame_close, on_frame_commit,
+                                                         on_frame_dismiss_popup, {}};
     static constexpr BufferListener buffer_listener{on_buffer_release};
     static constexpr SeatListener seat_listener{on_capabilities, on_seat_name};
     static constexpr PointerListener pointer_listener{on_pointer_enter,       on_pointer_leave,
@@ -839,6 +920,8 @@ private:
     int buffer_scale_ = 1;  // pixels per unit of the surfaces (the compositor's)
     bool scale_chosen_ = false;
     bool dead_ = false;  // the connection is lost
+    Decor* decor_ = nullptr;
+    std::string decor_error_;
 };
 
 }  // namespace

@@ -64,7 +64,33 @@ const KeyCalls* load_key_calls() {
     return complete ? &calls : nullptr;
 }
 
+const DecorCalls* load_decor_calls() {
+    static DecorCalls calls{};
+    const bool complete = open_library("libdecor-0.so.0", calls, [](DecorCalls& c, auto& find) {
+        find(c.create, "libdecor_new");
+        find(c.unref, "libdecor_unref");
+        find(c.decorate, "libdecor_decorate");
+        find(c.frame_unref, "libdecor_frame_unref");
+        find(c.frame_set_parent, "libdecor_frame_set_parent");
+        find(c.frame_set_title, "libdecor_frame_set_title");
+        find(c.frame_set_app_id, "libdecor_frame_set_app_id");
+        find(c.frame_unset_capabilities, "libdecor_frame_unset_capabilities");
+        find(c.frame_set_min_content_size, "libdecor_frame_set_min_content_size");
+        find(c.frame_set_max_content_size, "libdecor_frame_set_max_content_size");
+        find(c.frame_map, "libdecor_frame_map");
+        find(c.frame_commit, "libdecor_frame_commit");
+        find(c.state_new, "libdecor_state_new");
+        find(c.state_free, "libdecor_state_free");
+    });
+    return complete ? &calls : nullptr;
+}
+
 }  // namespace
+
+const DecorCalls* decor_calls() {
+    static const DecorCalls* loaded = load_decor_calls();
+    return loaded;
+}
 
 const Calls* calls(std::string& missing) {
     static const Calls* loaded = load_calls();

@@ -60,6 +60,47 @@ struct KeyCalls {
     int (*state_mod_name_is_active)(XkbState*, const char* name, int components);
 };
 
+// libdecor (libdecor-0.so.0): the frames of our windows where the
+// compositor draws none (GNOME). Its plugin draws them in surfaces of its own.
+struct Decor;
+struct DecorFrame;
+struct DecorConfiguration;
+struct DecorState;
+
+struct DecorInterface {
+    void (*error)(Decor*, int error, const char* message);
+    Listener reserved[10];
+};
+
+struct DecorFrameInterface {
+    void (*configure)(DecorFrame*, DecorConfiguration*, void* data);
+    void (*close)(DecorFrame*, void* data);
+    void (*commit)(DecorFrame*, void* data);
+    void (*dismiss_popup)(DecorFrame*, const char* seat_name, void* data);
+    Listener reserved[10];
+};
+
+inline constexpr int decor_action_resize = 1 << 1;
+inline constexpr int decor_action_minimize = 1 << 2;
+inline constexpr int decor_action_fullscreen = 1 << 3;
+
+struct DecorCalls {
+    Decor* (*create)(Display*, DecorInterface*);
+    void (*unref)(Decor*);
+    DecorFrame* (*decorate)(Decor*, Proxy* surface, DecorFrameInterface*, void* data);
+    void (*frame_unref)(DecorFrame*);
+    void (*frame_set_parent)(DecorFrame*, DecorFrame* parent);
+    void (*frame_set_title)(DecorFrame*, const char* title);
+    void (*frame_set_app_id)(DecorFrame*, const char* app_id);
+    void (*frame_unset_capabilities)(DecorFrame*, int capabilities);
+    void (*frame_set_min_content_size)(DecorFrame*, int width, int height);
+    void (*frame_set_max_content_size)(DecorFrame*, int width, int height);
+    void (*frame_map)(DecorFrame*);
+    void (*frame_commit)(DecorFrame*, DecorState*, DecorConfiguration*);
+    DecorState* (*state_new)(int width, int height);
+    void (*state_free)(DecorState*);
+};
+
 inline constexpr int xkb_context_no_default_includes = 1 << 0;
 inline constexpr int xkb_context_no_environment_names = 1 << 1;
 inline constexpr int xkb_keymap_format_text_v1 = 1;
@@ -69,5 +110,8 @@ inline constexpr int xkb_state_mods_effective = 1 << 3;
 // `missing` then names the library.
 const Calls* calls(std::string& missing);
 const KeyCalls* key_calls(std::string& missing);
+// Null where libdecor is not installed: the windows then have no frame
+// where the compositor draws none.
+const DecorCalls* decor_calls();
 
 }  // namespace skarvel::wayland
