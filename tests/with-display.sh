@@ -19,7 +19,9 @@ if [ -z "$number" ]; then
   rm -rf "$dir"
   exit 1
 fi
-DISPLAY=":$number" "$@"
+# The command's display is this one: a Wayland session the tests were
+# started from is not (the program takes Wayland first where it is named).
+env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET DISPLAY=":$number" "$@"
 status=$?
 kill "$xvfb" 2>/dev/null
 wait "$xvfb" 2>/dev/null
