@@ -9,8 +9,9 @@ moves and clicks as a mouse would, wtype presses keys through a virtual
 keyboard, grim reads the screen and swaymsg the windows' places and focus.
 
   - the program's own Wayland windows, taken where WAYLAND_DISPLAY is set
-    and there is no DISPLAY, and where SDL_VIDEODRIVER=wayland asks for
-    them beside a working DISPLAY: the same frame as on X11;
+    and there is no DISPLAY, where SDL_VIDEODRIVER=wayland asks for them
+    beside a working DISPLAY, and where neither display is named but the
+    runtime folder has a wayland-0 socket: the same frame as on X11;
   - a category button lights under the pointer; the hand cursor over a slot,
     the arrow over the background (the cursor as drawn by the compositor);
   - a slot click shows its entry; a click on the screenshot opens the picture
@@ -466,6 +467,17 @@ def main():
         p = Program(work, "told", program, collection, sway.client_env(keep_x=True, SDL_VIDEODRIVER="wayland"))
         programs.append(p)
         same_frame(sway, browser_view(sway, p), reference, "SDL_VIDEODRIVER=wayland")
+        p.stop()
+
+        # Neither display named: the usual socket in the runtime folder.
+        usual = os.path.join(sway.runtime, "wayland-0")
+        if not os.path.exists(usual):
+            os.symlink(os.path.join(sway.runtime, sway.display), usual)
+        env = sway.client_env()
+        env.pop("WAYLAND_DISPLAY")
+        p = Program(work, "socket", program, collection, env)
+        programs.append(p)
+        same_frame(sway, browser_view(sway, p), reference, "no display named, a wayland-0 socket")
         p.stop()
 
         # The error box.
