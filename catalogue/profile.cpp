@@ -775,9 +775,11 @@ void read_rest(SnapshotFile& f) {
 
 // `asked_again`: the file will be looked up again (in a snapshot), so it is
 // worth indexing even when the cache does not keep it.
-std::shared_ptr<const Profile> profile_of(const std::filesystem::path& file, bool asked_again) {
+// `found`: the file's facts, when the caller has just asked for them.
+std::shared_ptr<const Profile> profile_of(const std::filesystem::path& file, bool asked_again,
+                                          std::optional<native::FileFacts> found = std::nullopt) {
     const bool use_cache = cache_enabled.load(std::memory_order_relaxed);
-    const std::optional<native::FileFacts> found = native::file_facts(file);
+    if (!found) found = native::file_facts(file);
     if (!found || found->kind != native::FileKind::regular || std::uint64_t(found->size) > kLargestFile) return nullptr;
     native::FileFacts st = *found;
     if (use_cache) {
@@ -861,7 +863,7 @@ SnapshotFile snapshot_file(const std::filesystem::path& file) {
         if (std::optional<SnapshotFile> first = first_lines_of(file)) return std::move(*first);
     }
     SnapshotFile whole;
-    whole.profile = profile_of(file, true);
+    whole.profile = profile_of(file, true, found);
     return whole;
 }
 

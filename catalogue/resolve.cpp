@@ -37,7 +37,7 @@ std::u32string folded(std::string_view name) {
 
 // stat() follows symbolic links and answers ELOOP for a loop of them, so a
 // loop is simply a name that does not exist here; nothing walks it.
-bool path_exists(const fs::path& p) { return native::file_facts(p).has_value(); }
+bool path_exists(const fs::path& p) { return native::path_exists(p); }
 
 bool is_folder(const fs::path& p) {
     const auto facts = native::file_facts(p);

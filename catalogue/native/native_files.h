@@ -35,6 +35,10 @@ struct FileFacts {
 
 // Follows symbolic links; nullopt when nothing (reachable) is there.
 std::optional<FileFacts> file_facts(const std::filesystem::path& path);
+// Whether file_facts(path) would find something, asked with fewer calls: on
+// Windows the volume's serial number costs a call to the mount manager, which
+// under Wine is another process.
+bool path_exists(const std::filesystem::path& path);
 
 // A file opened for reading only. Opening never waits: a pipe is opened
 // without waiting for a writer (and is then refused by its kind), and no

@@ -45,6 +45,11 @@ std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
     return facts_of(st);
 }
 
+bool path_exists(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path)
     : handle_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {}
 

@@ -99,6 +99,14 @@ std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
     return facts;
 }
 
+bool path_exists(const std::filesystem::path& path) {
+    const HANDLE h = open_path(path, 0);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path)
     : handle_(reinterpret_cast<std::intptr_t>(open_path(path, GENERIC_READ))) {}
 
