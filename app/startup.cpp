@@ -8,15 +8,6 @@ namespace skarvel {
 
 std::future<void> prepare_in_background(Platform& platform, std::shared_ptr<Media> media) {
     return std::async(std::launch::async, [&platform, media = std::move(media)] {
-        // The catalogue on a thread of its own: reading it is mostly waiting
-        // for the file system, which under Wine means other processes.
-        std::future<void> catalogue = std::async(std::launch::async, [] {
-            try {
-                prepare_browser_catalogue();
-            } catch (const std::exception&) {
-                // Met again, and reported, by the creation handler.
-            }
-        });
         // The pictures on a third thread: decoding them takes about as long
         // as finding and opening the fonts.
         std::future<void> pictures =
@@ -27,7 +18,6 @@ std::future<void> prepare_in_background(Platform& platform, std::shared_ptr<Medi
             media->text().release_font_list();
         });
         pictures.wait();
-        catalogue.wait();
     });
 }
 

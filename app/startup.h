@@ -17,10 +17,9 @@ inline constexpr const char* application_title = "SKARVEL";
 void create_program_windows(Application& app);
 
 // Opening the display is mostly waiting for the X server. Meanwhile other
-// threads decode the browser window's pictures, read the catalogue files its
-// creation handler reads, and look up and open its fonts, then let go of the
-// system's font list. `media` must not be used until the future is ready; the
-// future's destructor waits for the thread, which uses `platform` until then.
+// threads decode the browser window's pictures and look up and open its
+// fonts, then let go of the system's font list. `media` must not be used until the future is ready; the future's
+// destructor waits for the thread, which uses `platform` until then.
 std::future<void> prepare_in_background(Platform& platform, std::shared_ptr<Media> media);
 
 // The windows' 64-pixel icon, stored as plain pixels so that nothing is

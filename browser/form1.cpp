@@ -79,13 +79,6 @@ void prepare_browser_fonts(Media& media) {
     }
 }
 
-void prepare_browser_catalogue() {
-    title_lookup();
-    const shape::EntryKey& slot_title = shape::entry_key("pavadinimas");
-    catalogue_lookup(shape::categories[shape::first_category].file, shape::slot_section(1), slot_title.key,
-                     slot_title.capacity);
-}
-
 TForm1::TForm1(Application& app) : Form(app, browser_spec()), app_(app) {}
 
 void TForm1::build() {

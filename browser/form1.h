@@ -26,10 +26,6 @@ namespace skarvel {
 // painting to meet and report.
 void prepare_browser_pictures(Media& media);
 void prepare_browser_fonts(Media& media);
-// Reads the catalogue files the creation handler looks in, so that it finds
-// them parsed in the catalogue's cache (catalogue/profile.h) and only checks
-// that they have not changed since. Safe on any thread.
-void prepare_browser_catalogue();
 
 class TForm1 : public Form {
 public:
