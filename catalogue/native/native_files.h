@@ -35,9 +35,9 @@ struct FileFacts {
 
 // Follows symbolic links; nullopt when nothing (reachable) is there.
 std::optional<FileFacts> file_facts(const std::filesystem::path& path);
-// Whether file_facts(path) would find something, asked with fewer calls: on
-// Windows the volume's serial number costs a call to the mount manager, which
-// under Wine is another process.
+// Whether file_facts(path) would find something, asked with fewer calls: the
+// volume's serial number among the facts costs, under Wine, a call to its
+// mount manager, another process.
 bool path_exists(const std::filesystem::path& path);
 
 // A file opened for reading only. Opening never waits: a pipe is opened
