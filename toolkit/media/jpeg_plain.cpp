@@ -155,101 +155,75 @@ struct RangeLimit {
 
 // The integer inverse DCT of libjpeg (its "islow" method), for its exact
 // results: the same constants, the same rounding, two passes.
-void inverse_dct(const std::int16_t* coefficients, const std::uint16_t* quant, std::uint8_t* out, int stride,
-                 const RangeLimit& limit) {
-    constexpr int const_bits = 13, pass1_bits = 2;
+constexpr int const_bits = 13, pass1_bits = 2;
+
+// One pass over eight values (a column, then a row): the eight sums before
+// they are scaled down.
+void inverse_dct_8(const std::int64_t in[8], std::int64_t out[8]) {
     constexpr std::int64_t f0_298 = 2446, f0_390 = 3196, f0_541 = 4433, f0_765 = 6270, f0_899 = 7373,
                            f1_175 = 9633, f1_501 = 12299, f1_847 = 15137, f1_961 = 16069, f2_053 = 16819,
                            f2_562 = 20995, f3_072 = 25172;
+    std::int64_t z2 = in[2], z3 = in[6];
+    std::int64_t z1 = (z2 + z3) * f0_541;
+    std::int64_t tmp2 = z1 + z3 * -f1_847, tmp3 = z1 + z2 * f0_765;
+    std::int64_t tmp0 = (in[0] + in[4]) * (1 << const_bits);
+    std::int64_t tmp1 = (in[0] - in[4]) * (1 << const_bits);
+    const std::int64_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+    tmp0 = in[7];
+    tmp1 = in[5];
+    tmp2 = in[3];
+    tmp3 = in[1];
+    z1 = tmp0 + tmp3;
+    z2 = tmp1 + tmp2;
+    z3 = tmp0 + tmp2;
+    std::int64_t z4 = tmp1 + tmp3;
+    const std::int64_t z5 = (z3 + z4) * f1_175;
+    tmp0 *= f0_298;
+    tmp1 *= f2_053;
+    tmp2 *= f3_072;
+    tmp3 *= f1_501;
+    z1 *= -f0_899;
+    z2 *= -f2_562;
+    z3 = z3 * -f1_961 + z5;
+    z4 = z4 * -f0_390 + z5;
+    tmp0 += z1 + z3;
+    tmp1 += z2 + z4;
+    tmp2 += z2 + z3;
+    tmp3 += z1 + z4;
+    out[0] = tmp10 + tmp3;
+    out[7] = tmp10 - tmp3;
+    out[1] = tmp11 + tmp2;
+    out[6] = tmp11 - tmp2;
+    out[2] = tmp12 + tmp1;
+    out[5] = tmp12 - tmp1;
+    out[3] = tmp13 + tmp0;
+    out[4] = tmp13 - tmp0;
+}
+
+void inverse_dct(const std::int16_t* coefficients, const std::uint16_t* quant, std::uint8_t* out, int stride,
+                 const RangeLimit& limit) {
     auto descale = [](std::int64_t x, int n) { return (x + (std::int64_t(1) << (n - 1))) >> n; };
     int workspace[64];
+    std::int64_t in[8], sums[8];
     for (int column = 0; column < 8; ++column) {
-        const std::int16_t* in = coefficients + column;
+        const std::int16_t* c = coefficients + column;
         const std::uint16_t* q = quant + column;
         int* ws = workspace + column;
-        auto at = [&](int row) { return std::int64_t(in[8 * row]) * std::int64_t(q[8 * row]); };
-        if (!in[8] && !in[16] && !in[24] && !in[32] && !in[40] && !in[48] && !in[56]) {
-            const int dc = int(at(0) * (1 << pass1_bits));
+        for (int row = 0; row < 8; ++row) in[row] = std::int64_t(c[8 * row]) * std::int64_t(q[8 * row]);
+        if (!c[8] && !c[16] && !c[24] && !c[32] && !c[40] && !c[48] && !c[56]) {
+            const int dc = int(in[0] * (1 << pass1_bits));
             for (int row = 0; row < 8; ++row) ws[8 * row] = dc;
             continue;
         }
-        std::int64_t z2 = at(2), z3 = at(6);
-        std::int64_t z1 = (z2 + z3) * f0_541;
-        std::int64_t tmp2 = z1 + z3 * -f1_847, tmp3 = z1 + z2 * f0_765;
-        z2 = at(0);
-        z3 = at(4);
-        std::int64_t tmp0 = (z2 + z3) * (1 << const_bits), tmp1 = (z2 - z3) * (1 << const_bits);
-        const std::int64_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-        tmp0 = at(7);
-        tmp1 = at(5);
-        tmp2 = at(3);
-        tmp3 = at(1);
-        z1 = tmp0 + tmp3;
-        z2 = tmp1 + tmp2;
-        z3 = tmp0 + tmp2;
-        std::int64_t z4 = tmp1 + tmp3;
-        const std::int64_t z5 = (z3 + z4) * f1_175;
-        tmp0 *= f0_298;
-        tmp1 *= f2_053;
-        tmp2 *= f3_072;
-        tmp3 *= f1_501;
-        z1 *= -f0_899;
-        z2 *= -f2_562;
-        z3 = z3 * -f1_961 + z5;
-        z4 = z4 * -f0_390 + z5;
-        tmp0 += z1 + z3;
-        tmp1 += z2 + z4;
-        tmp2 += z2 + z3;
-        tmp3 += z1 + z4;
-        constexpr int shift = const_bits - pass1_bits;
-        ws[0] = int(descale(tmp10 + tmp3, shift));
-        ws[56] = int(descale(tmp10 - tmp3, shift));
-        ws[8] = int(descale(tmp11 + tmp2, shift));
-        ws[48] = int(descale(tmp11 - tmp2, shift));
-        ws[16] = int(descale(tmp12 + tmp1, shift));
-        ws[40] = int(descale(tmp12 - tmp1, shift));
-        ws[24] = int(descale(tmp13 + tmp0, shift));
-        ws[32] = int(descale(tmp13 - tmp0, shift));
+        inverse_dct_8(in, sums);
+        for (int row = 0; row < 8; ++row) ws[8 * row] = int(descale(sums[row], const_bits - pass1_bits));
     }
     for (int row = 0; row < 8; ++row) {
         const int* ws = workspace + 8 * row;
         std::uint8_t* o = out + row * stride;
-        constexpr int shift = const_bits + pass1_bits + 3;
-        std::int64_t z2 = ws[2], z3 = ws[6];
-        std::int64_t z1 = (z2 + z3) * f0_541;
-        std::int64_t tmp2 = z1 + z3 * -f1_847, tmp3 = z1 + z2 * f0_765;
-        std::int64_t tmp0 = (std::int64_t(ws[0]) + ws[4]) * (1 << const_bits);
-        std::int64_t tmp1 = (std::int64_t(ws[0]) - ws[4]) * (1 << const_bits);
-        const std::int64_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-        tmp0 = ws[7];
-        tmp1 = ws[5];
-        tmp2 = ws[3];
-        tmp3 = ws[1];
-        z1 = tmp0 + tmp3;
-        z2 = tmp1 + tmp2;
-        z3 = tmp0 + tmp2;
-        std::int64_t z4 = tmp1 + tmp3;
-        const std::int64_t z5 = (z3 + z4) * f1_175;
-        tmp0 *= f0_298;
-        tmp1 *= f2_053;
-        tmp2 *= f3_072;
-        tmp3 *= f1_501;
-        z1 *= -f0_899;
-        z2 *= -f2_562;
-        z3 = z3 * -f1_961 + z5;
-        z4 = z4 * -f0_390 + z5;
-        tmp0 += z1 + z3;
-        tmp1 += z2 + z4;
-        tmp2 += z2 + z3;
-        tmp3 += z1 + z4;
-        o[0] = limit(descale(tmp10 + tmp3, shift));
-        o[7] = limit(descale(tmp10 - tmp3, shift));
-        o[1] = limit(descale(tmp11 + tmp2, shift));
-        o[6] = limit(descale(tmp11 - tmp2, shift));
-        o[2] = limit(descale(tmp12 + tmp1, shift));
-        o[5] = limit(descale(tmp12 - tmp1, shift));
-        o[3] = limit(descale(tmp13 + tmp0, shift));
-        o[4] = limit(descale(tmp13 - tmp0, shift));
+        for (int k = 0; k < 8; ++k) in[k] = ws[k];
+        inverse_dct_8(in, sums);
+        for (int k = 0; k < 8; ++k) o[k] = limit(descale(sums[k], const_bits + pass1_bits + 3));
     }
 }
 
